@@ -1,0 +1,236 @@
+#include "platform/engine/Routine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
+
+namespace eng {
+
+namespace {
+// Waits registered in a frame never come due in that same frame; the small slack keeps
+// "1 second at 60 frames a second" on frame 60 despite rounding of the summed steps.
+constexpr double kTimeSlack = 1e-6;
+
+template <class T>
+bool earlierFirst(const T& a, const T& b) {
+    // std heap helpers build a max-heap; invert so the earliest (then the oldest) is on top.
+    if (a.due != b.due) return a.due > b.due;
+    return a.seq > b.seq;
+}
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() {
+    // The game never throws across the engine boundary; a routine that does is ended here.
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::error(std::string("routine ended by an exception: ") + e.what());
+    } catch (...) {
+        Log::error("routine ended by an exception");
+    }
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (h_) h_.destroy();
+        h_ = o.h_;
+        o.h_ = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (h_) h_.destroy();
+}
+
+void Seconds::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->waitSeconds(h.promise().id, seconds);
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const { h.promise().scheduler->waitFrame(h.promise().id); }
+
+void WaitUntil::await_suspend(Routine::Handle h) {
+    h.promise().scheduler->waitUntil(h.promise().id, std::move(condition));
+}
+
+Scheduler::Scheduler() { states_.emplace_back(); }  // index 0 is the empty id
+
+Scheduler::~Scheduler() {
+    for (auto& s : states_)
+        if (s.active && s.h) s.h.destroy();
+}
+
+Scheduler::State* Scheduler::get(RoutineId id) {
+    if (id.index == 0 || id.index >= states_.size()) return nullptr;
+    State& s = states_[id.index];
+    return (s.active && s.gen == id.gen) ? &s : nullptr;
+}
+
+const Scheduler::State* Scheduler::get(RoutineId id) const {
+    return const_cast<Scheduler*>(this)->get(id);
+}
+
+RoutineId Scheduler::start(Component* owner, Routine r) {
+    Routine::Handle h = r.release();
+    if (!h) return {};
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(states_.size());
+        states_.emplace_back();
+    }
+    State& s = states_[index];
+    s.h = h;
+    s.owner = owner;
+    s.active = true;
+    s.running = false;
+    s.cancelled = false;
+    RoutineId id{index, s.gen};
+    h.promise().scheduler = this;
+    h.promise().id = id;
+    ++live_;
+    resume(id);
+    lastStarted_ = get(id) ? id : RoutineId{};
+    return lastStarted_;
+}
+
+void Scheduler::resume(RoutineId id) {
+    State* s = get(id);
+    if (!s || s->cancelled) return;
+    s->running = true;
+    Routine::Handle h = s->h;
+    h.resume();
+    s = get(id);  // states_ may have grown while it ran
+    if (!s) return;
+    s->running = false;
+    if (s->cancelled || h.done()) finish(id);
+}
+
+void Scheduler::finish(RoutineId id) {
+    State* s = get(id);
+    if (!s) return;
+    if (s->running) {
+        // Stopped from inside itself: the frame is destroyed once it suspends.
+        s->cancelled = true;
+        return;
+    }
+    Routine::Handle h = s->h;
+    s->h = {};
+    s->owner = nullptr;
+    s->active = false;
+    if (++s->gen == 0) s->gen = 1;
+    free_.push_back(id.index);
+    --live_;
+    if (h) h.destroy();
+}
+
+void Scheduler::stop(RoutineId id) { finish(id); }
+
+void Scheduler::stopAll(Component* owner) {
+    if (!owner || live_ == 0) return;
+    for (uint32_t i = 1; i < states_.size(); ++i) {
+        State& s = states_[i];
+        if (s.active && s.owner == owner) finish(RoutineId{i, s.gen});
+    }
+}
+
+bool Scheduler::running(RoutineId id) const {
+    const State* s = get(id);
+    return s && !s->cancelled;
+}
+
+void Scheduler::waitSeconds(RoutineId id, float seconds) {
+    timed_.push_back(Timed{now_ + static_cast<double>(seconds), seq_++, frame_, id});
+    std::push_heap(timed_.begin(), timed_.end(), earlierFirst<Timed>);
+}
+
+void Scheduler::waitFrame(RoutineId id) { frameWaitersNext_.push_back(id); }
+
+void Scheduler::waitUntil(RoutineId id, std::function<bool()> cond) {
+    conditions_.emplace_back(id, std::move(cond));
+}
+
+void Scheduler::invoke(Component* owner, const MethodInfo* method, float seconds) {
+    delayed_.push_back(Delayed{now_ + static_cast<double>(seconds), seq_++, frame_, owner->slotIndex(),
+                               owner->slotGeneration(), method});
+    std::push_heap(delayed_.begin(), delayed_.end(), earlierFirst<Delayed>);
+}
+
+bool Scheduler::isInvoking(const Component* owner, const MethodInfo* method) const {
+    for (auto& d : delayed_)
+        if (d.ownerSlot == owner->slotIndex() && d.ownerGen == owner->slotGeneration() &&
+            (!method || d.method == method))
+            return true;
+    return false;
+}
+
+void Scheduler::cancelInvokes(const Component* owner, const MethodInfo* method) {
+    std::erase_if(delayed_, [&](const Delayed& d) {
+        return d.ownerSlot == owner->slotIndex() && d.ownerGen == owner->slotGeneration() &&
+               (!method || d.method == method);
+    });
+    std::make_heap(delayed_.begin(), delayed_.end(), earlierFirst<Delayed>);
+}
+
+void Scheduler::runDue() {
+    // Routines waiting one frame: the ones registered before this frame's step.
+    frameWaiters_.swap(frameWaitersNext_);
+    for (RoutineId id : frameWaiters_) resume(id);
+    frameWaiters_.clear();
+
+    if (!conditions_.empty()) {
+        auto conds = std::move(conditions_);
+        conditions_.clear();
+        for (auto& [id, cond] : conds) {
+            if (!get(id)) continue;
+            if (cond && cond())
+                resume(id);
+            else
+                conditions_.emplace_back(id, std::move(cond));
+        }
+    }
+
+    // Waits and calls registered during this frame are kept for a later one.
+    std::vector<Timed> heldTimed;
+    while (!timed_.empty() && timed_.front().due <= now_ + kTimeSlack) {
+        Timed t = timed_.front();
+        std::pop_heap(timed_.begin(), timed_.end(), earlierFirst<Timed>);
+        timed_.pop_back();
+        if (t.frame >= frame_)
+            heldTimed.push_back(t);
+        else
+            resume(t.id);
+    }
+    for (auto& t : heldTimed) {
+        timed_.push_back(t);
+        std::push_heap(timed_.begin(), timed_.end(), earlierFirst<Timed>);
+    }
+
+    std::vector<Delayed> heldDelayed;
+    while (!delayed_.empty() && delayed_.front().due <= now_ + kTimeSlack) {
+        Delayed d = delayed_.front();
+        std::pop_heap(delayed_.begin(), delayed_.end(), earlierFirst<Delayed>);
+        delayed_.pop_back();
+        if (d.frame >= frame_) {
+            heldDelayed.push_back(d);
+            continue;
+        }
+        auto* owner = static_cast<Component*>(Object::resolve(d.ownerSlot, d.ownerGen));
+        if (!owner) continue;  // the component is gone: the call is dropped
+        std::string err;
+        if (!d.method->call(owner, Value(), err)) Log::error(err);
+    }
+    for (auto& d : heldDelayed) {
+        delayed_.push_back(d);
+        std::push_heap(delayed_.begin(), delayed_.end(), earlierFirst<Delayed>);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,163 @@
+#pragma once
+// Routines: C++20 coroutines owned by a component.
+//
+//   Routine wait() { co_await Seconds(1.0f); ... }
+//
+// A started routine runs at once up to its first wait. `Seconds` counts scaled game time, so a
+// time scale of 0 holds it; `NextFrame` resumes on the next frame whatever the time scale;
+// `WaitUntil` resumes on the first frame its condition holds. A routine stops when its owner's
+// object is switched off or destroyed; switching the object on again does not restart it.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace eng {
+
+class Component;
+class Scheduler;
+struct MethodInfo;
+
+struct RoutineId {
+    uint32_t index = 0;
+    uint32_t gen = 0;
+    bool valid() const { return index != 0; }
+    bool operator==(const RoutineId&) const = default;
+};
+
+class Routine {
+public:
+    struct promise_type {
+        Scheduler* scheduler = nullptr;
+        RoutineId id{};
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    Routine& operator=(Routine&& o) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    Handle release() {
+        Handle h = h_;
+        h_ = {};
+        return h;
+    }
+
+private:
+    Handle h_{};
+};
+
+// co_await Seconds(x): resumes once x seconds of scaled time have passed (at the earliest on
+// the next frame).
+struct Seconds {
+    float seconds;
+    explicit Seconds(float s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+// co_await NextFrame{}: resumes on the next frame, also while the time scale is 0.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+// co_await WaitUntil{cond}: checks cond once per frame from the next frame on.
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const { return condition && condition(); }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+// Runs the routines and delayed calls of one engine. Main thread only.
+class Scheduler {
+public:
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Starts `r` on `owner` and runs it to its first wait. Returns an empty id when the routine
+    // finished at once.
+    RoutineId start(Component* owner, Routine r);
+    void stop(RoutineId id);
+    void stopAll(Component* owner);
+    bool running(RoutineId id) const;
+    size_t routineCount() const { return live_; }
+    RoutineId lastStarted() const { return lastStarted_; }
+
+    // Delayed call of a component's operation by name, in scaled seconds.
+    void invoke(Component* owner, const MethodInfo* method, float seconds);
+    bool isInvoking(const Component* owner, const MethodInfo* method) const;
+    void cancelInvokes(const Component* owner, const MethodInfo* method);  // method null: all
+
+    // Clock of the current frame, set by the engine before anything runs in it.
+    void setClock(double scaledNow, int64_t frame) {
+        now_ = scaledNow;
+        frame_ = frame;
+    }
+    double now() const { return now_; }
+
+    // Frame step: resumes routines whose wait is over, then runs due delayed calls.
+    void runDue();
+
+    // Used by the awaiters.
+    void waitSeconds(RoutineId id, float seconds);
+    void waitFrame(RoutineId id);
+    void waitUntil(RoutineId id, std::function<bool()> cond);
+
+private:
+    struct State {
+        Routine::Handle h{};
+        Component* owner = nullptr;
+        uint32_t gen = 1;
+        bool active = false;
+        bool running = false;
+        bool cancelled = false;
+    };
+    struct Timed {
+        double due;
+        uint64_t seq;
+        int64_t frame;
+        RoutineId id;
+    };
+    struct Delayed {
+        double due;
+        uint64_t seq;
+        int64_t frame;
+        uint32_t ownerSlot, ownerGen;
+        const MethodInfo* method;
+    };
+    State* get(RoutineId id);
+    const State* get(RoutineId id) const;
+    void resume(RoutineId id);
+    void finish(RoutineId id);
+
+    std::vector<State> states_;
+    std::vector<uint32_t> free_;
+    size_t live_ = 0;
+    std::vector<RoutineId> frameWaiters_, frameWaitersNext_;
+    std::vector<Timed> timed_;
+    std::vector<std::pair<RoutineId, std::function<bool()>>> conditions_;
+    std::vector<Delayed> delayed_;
+    uint64_t seq_ = 0;
+    RoutineId lastStarted_{};
+    double now_ = 0;
+    int64_t frame_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+#include "platform/engine/Transform.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+
+namespace eng {
+
+glm::mat4 Transform::localMatrix() const {
+    glm::mat4 m = glm::mat4_cast(rot_);
+    m[0] *= scale_.x;
+    m[1] *= scale_.y;
+    m[2] *= scale_.z;
+    m[3] = glm::vec4(pos_, 1.0f);
+    return m;
+}
+
+glm::mat4 Transform::localToWorld() const {
+    return parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
+}
+
+vec3 Transform::position() const {
+    return parent_ ? vec3(parent_->localToWorld() * glm::vec4(pos_, 1.0f)) : pos_;
+}
+
+void Transform::setPosition(const vec3& p) {
+    pos_ = parent_ ? vec3(parent_->worldToLocal() * glm::vec4(p, 1.0f)) : p;
+}
+
+quat Transform::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * rot_) : rot_; }
+
+void Transform::setRotation(const quat& q) {
+    rot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+}
+
+vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * scale_ : scale_; }
+
+vec3 Transform::transformPoint(const vec3& p) const { return vec3(localToWorld() * glm::vec4(p, 1.0f)); }
+
+vec3 Transform::inverseTransformPoint(const vec3& p) const { return vec3(worldToLocal() * glm::vec4(p, 1.0f)); }
+
+void Transform::translate(const vec3& delta, Space space) {
+    if (space == Space::Self)
+        setPosition(position() + rotation() * delta);
+    else
+        setPosition(position() + delta);
+}
+
+void Transform::rotate(const vec3& axis, float degrees, Space space) {
+    const float len = glm::length(axis);
+    if (len < 1e-9f) return;
+    const quat q = glm::angleAxis(glm::radians(degrees), axis / len);
+    if (space == Space::Self)
+        rot_ = glm::normalize(rot_ * q);
+    else
+        setRotation(q * rotation());
+}
+
+void Transform::lookAt(const vec3& target, const vec3& up) { setRotation(lookRotation(target - position(), up)); }
+
+bool Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return true;
+    if (parent && parent->isChildOf(*this)) return false;
+    const vec3 wp = position();
+    const quat wr = rotation();
+    const vec3 ws = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        setPosition(wp);
+        setRotation(wr);
+        const vec3 ps = parent_ ? parent_->lossyScale() : vec3(1.0f);
+        scale_ = vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    GameObject& o = gameObject();
+    if (o.live_) o.engine().activationChanged(o);
+    return true;
+}
+
+Transform* Transform::find(std::string_view name) const {
+    for (Transform* c : children_)
+        if (c->gameObject().name() == name) return c;
+    return nullptr;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+int Transform::siblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+bool Transform::isChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+}  // namespace eng
