@@ -1,0 +1,88 @@
+#include "platform/audio/ClipLibrary.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/Synth.h"
+#include "platform/engine/Log.h"
+
+namespace audio {
+
+bool ClipLibrary::loadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        eng::Log::error(path.string() + ": cannot be read");
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return loadText(text.str(), path.string());
+}
+
+bool ClipLibrary::loadText(std::string_view text, std::string_view source) {
+    const std::string src(source);
+    auto reject = [&](const std::string& what) {
+        eng::Log::error(src + ": " + what);
+        return false;
+    };
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // Keep the position ("at line 3, column 5") and drop the library's bracketed id.
+        std::string what = e.what();
+        if (auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
+        return reject("not valid JSON: " + what);
+    }
+    if (!doc.is_object()) return reject("must be an object with a 'clips' list");
+    for (const auto& [key, value] : doc.items()) {
+        if (key != "sampleRate" && key != "about" && key != "clips")
+            return reject("unknown key '" + key + "'");
+    }
+    int rate = kDefaultSampleRate;
+    if (auto it = doc.find("sampleRate"); it != doc.end()) {
+        if (!it->is_number_integer() || it->get<std::int64_t>() < 8000 || it->get<std::int64_t>() > 96000) {
+            return reject("sampleRate must be a whole number from 8000 to 96000");
+        }
+        rate = it->get<int>();
+    }
+    auto clips = doc.find("clips");
+    if (clips == doc.end() || !clips->is_array()) return reject("must have a 'clips' list");
+
+    std::map<std::string, ClipRef, std::less<>> made;
+    for (std::size_t i = 0; i < clips->size(); ++i) {
+        std::string error;
+        auto clip = makeClip((*clips)[i], rate, error);
+        if (!clip)
+            return reject(error.rfind("clip '", 0) == 0 ? error
+                                                        : "clips[" + std::to_string(i) + "]: " + error);
+        if (made.count(clip->name) || clips_.count(clip->name)) {
+            return reject("clip '" + clip->name + "': the name is already taken");
+        }
+        std::string name = clip->name;
+        made.emplace(std::move(name), std::make_shared<const AudioClip>(std::move(*clip)));
+    }
+    clips_.merge(made);
+    return true;
+}
+
+bool ClipLibrary::add(ClipRef clip) {
+    if (!clip || clip->name.empty() || clips_.count(clip->name)) return false;
+    clips_.emplace(clip->name, std::move(clip));
+    return true;
+}
+
+ClipRef ClipLibrary::find(std::string_view name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ClipLibrary::names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, clip] : clips_) out.push_back(name);
+    return out;
+}
+
+}  // namespace audio
