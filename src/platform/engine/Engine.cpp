@@ -22,7 +22,7 @@ Engine& Engine::current() {
 }
 bool Engine::exists() { return gCurrent != nullptr; }
 
-Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+Engine::Engine(EngineOptions options) : options_(std::move(options)), config_(options_.config) {
     assert(!gCurrent && "only one engine at a time");
     gCurrent = this;
     settings_ = options_.settingsFile.empty() ? std::make_unique<Settings>()
@@ -535,26 +535,26 @@ void Engine::unloadScene() {
     objectListHoles_ = false;
 }
 
+namespace {
+// Checks a scene file's shape and makes its objects, staged. Shared by activation and --validate.
+bool stageScene(const SceneData& data, SceneBuilder& builder, std::vector<GameObject*>& roots, std::string& err) {
+    if (!data.error.empty()) return err = data.error, false;
+    const std::string what = "scene \"" + data.name + "\" (" + data.file + ")";
+    if (!data.json.is_object()) return err = what + ": expected an object with \"objects\"", false;
+    for (auto it = data.json.begin(); it != data.json.end(); ++it)
+        if (it.key() != "objects" && it.key() != "environment")
+            return err = what + ": unknown key '" + it.key() + "'", false;
+    static const Json kEmpty = Json::array();
+    return builder.build(data.json.contains("objects") ? data.json["objects"] : kEmpty, roots, err);
+}
+std::string sceneLabel(const SceneData& data) { return "scene \"" + data.name + "\" (" + data.file + ")"; }
+}  // namespace
+
 void Engine::activate(std::shared_ptr<SceneData> data) {
-    if (!data->error.empty()) {
-        Log::error(data->error);
-        return;
-    }
-    const std::string what = "scene \"" + data->name + "\" (" + data->file + ")";
-    if (!data->json.is_object()) {
-        Log::error(what + ": expected an object with \"objects\"");
-        return;
-    }
-    for (auto it = data->json.begin(); it != data->json.end(); ++it)
-        if (it.key() != "objects" && it.key() != "environment") {
-            Log::error(what + ": unknown key '" + it.key() + "'");
-            return;
-        }
-    SceneBuilder builder(*this, what, false);
+    SceneBuilder builder(*this, sceneLabel(*data), false);
     std::vector<GameObject*> roots;
     std::string err;
-    static const Json kEmpty = Json::array();
-    if (!builder.build(data->json.contains("objects") ? data->json["objects"] : kEmpty, roots, err)) {
+    if (!stageScene(*data, builder, roots, err)) {
         Log::error(err);
         return;
     }
@@ -571,6 +571,16 @@ void Engine::activate(std::shared_ptr<SceneData> data) {
         if (ref) callAwakeAndEnable(*r);
     }
     for (auto& s : systems_) s->sceneLoaded(*this, scene_);
+}
+
+std::string Engine::validateScene(const std::string& name) {
+    auto data = readScene(name);
+    SceneBuilder builder(*this, sceneLabel(*data), false);
+    std::vector<GameObject*> roots;
+    std::string err;
+    if (!stageScene(*data, builder, roots, err)) return err;
+    for (auto it = builder.created().rbegin(); it != builder.created().rend(); ++it) discardStaged(*it);
+    return {};
 }
 
 bool Engine::loadSceneNow(const std::string& name) {

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/Config.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -30,6 +31,7 @@ class Settings;
 struct SceneData;
 
 struct EngineOptions {
+    Config config;                        // installation settings (addresses, switches)
     std::filesystem::path assetsDir;      // holds scenes/, prefabs/, audio/ ...
     // Further folders searched for scene files (test fixtures); a build.json in one of them
     // appends its scenes to the build list.
@@ -107,6 +109,7 @@ public:
     Input& input() { return input_; }
     Scheduler& scheduler() { return scheduler_; }
     Settings& settings() { return *settings_; }
+    Config& config() { return config_; }
 
     // ---- frame loop ----
     // One frame of `delta` real seconds (the window driver clamps it to 0.1 s).
@@ -174,6 +177,9 @@ public:
     // Background load with held activation.
     std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name);
     std::filesystem::path scenePath(const std::string& name) const;
+    // Builds a scene's objects without bringing them to life, then discards them. Returns the
+    // error line, or an empty string when the scene is good.
+    std::string validateScene(const std::string& name);
 
     // Prefabs: the parsed file, and the template object built from it once (never live; copy it
     // with instantiate).
@@ -236,6 +242,7 @@ private:
     TimeState time_;
     Input input_;
     Scheduler scheduler_;
+    Config config_;
     std::unique_ptr<Settings> settings_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // every object, live or staged
     std::vector<GameObject*> objectList_;              // live objects in creation order

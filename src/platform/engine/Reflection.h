@@ -172,6 +172,22 @@ struct ArgTraits<Ref<T>> {
         return true;
     }
 };
+template <class T>
+struct AssetTraits;
+// Assets (clips, sprites ...) arrive by name.
+template <class T>
+struct ArgTraits<std::shared_ptr<T>> {
+    using Stored = std::shared_ptr<T>;
+    static constexpr const char* name = "asset name";
+    static bool get(const Value& v, Stored& out) {
+        std::string n, err;
+        if (!v.asString(n)) return false;
+        auto a = AssetTraits<std::remove_const_t<T>>::load(n, err);
+        if (!a) return false;
+        out = a;
+        return true;
+    }
+};
 template <class A>
 using ArgOf = ArgTraits<std::remove_cv_t<std::remove_reference_t<A>>>;
 

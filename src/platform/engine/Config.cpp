@@ -1,0 +1,80 @@
+#include "platform/engine/Config.h"
+
+#include <charconv>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Log.h"
+
+namespace eng {
+
+Config::Config() {
+    // The hosts are placeholders under the reserved .invalid domain: they never resolve, so a
+    // build that was not configured fails its requests quickly and says so in the log.
+    values_[std::string(config::promoFeedUrl)] = "https://promo.hunter.invalid/ads_edit/jsons/Ventaloop.json";
+    values_[std::string(config::countryLookupUrl)] = "http://geo.hunter.invalid/json.gp";
+    values_[std::string(config::privacyPageUrl)] = "https://www.hunter.invalid/policy/";
+    values_[std::string(config::storePageUrl)] = "";
+    values_[std::string(config::devKeys)] = "false";
+}
+
+bool Config::loadFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        Log::error("config: cannot read \"" + file.string() + "\"");
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Log::error("config: \"" + file.string() + "\" is not a JSON object");
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const auto& v = it.value();
+        if (v.is_string())
+            values_[it.key()] = v.get<std::string>();
+        else if (v.is_boolean())
+            values_[it.key()] = v.get<bool>() ? "true" : "false";
+        else if (v.is_number())
+            values_[it.key()] = v.dump();
+        else
+            Log::error("config: \"" + file.string() + "\": \"" + it.key() + "\" must be a string, number or bool");
+    }
+    return true;
+}
+
+bool Config::applyOverride(std::string_view assignment) {
+    const size_t eq = assignment.find('=');
+    if (eq == std::string_view::npos || eq == 0) return false;
+    values_[std::string(assignment.substr(0, eq))] = std::string(assignment.substr(eq + 1));
+    return true;
+}
+
+std::string Config::getString(std::string_view key, std::string_view def) const {
+    auto it = values_.find(std::string(key));
+    return it == values_.end() ? std::string(def) : it->second;
+}
+
+double Config::getNumber(std::string_view key, double def) const {
+    auto it = values_.find(std::string(key));
+    if (it == values_.end()) return def;
+    double v = 0;
+    const std::string& s = it->second;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) {
+        Log::error("config: \"" + std::string(key) + "\" is not a number: \"" + s + "\"");
+        return def;
+    }
+    return v;
+}
+
+bool Config::getBool(std::string_view key, bool def) const {
+    auto it = values_.find(std::string(key));
+    if (it == values_.end()) return def;
+    if (it->second == "true" || it->second == "1" || it->second == "yes") return true;
+    if (it->second == "false" || it->second == "0" || it->second == "no") return false;
+    return def;
+}
+
+}  // namespace eng

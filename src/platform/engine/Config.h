@@ -1,0 +1,43 @@
+#pragma once
+// Settings of the installation rather than of the player: web addresses, time-outs, developer
+// switches. Read from config.json in the data folder, or the file given with --config, then
+// overridden by --set key=value on the command line. Values are kept as text.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class Config {
+public:
+    Config();  // the built-in defaults only
+
+    // Reads a JSON object of key -> string, number or bool. False (with an error line) when the
+    // file exists but is bad; the values read so far stay.
+    bool loadFile(const std::filesystem::path& file);
+    // "key=value"; false when there is no '='.
+    bool applyOverride(std::string_view assignment);
+    void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
+
+    bool has(std::string_view key) const { return values_.count(std::string(key)) != 0; }
+    std::string getString(std::string_view key, std::string_view def = {}) const;
+    double getNumber(std::string_view key, double def) const;
+    bool getBool(std::string_view key, bool def) const;
+    const std::map<std::string, std::string>& values() const { return values_; }
+
+private:
+    std::map<std::string, std::string> values_;
+};
+
+// Keys used across the code base, with their defaults set in Config().
+namespace config {
+inline constexpr std::string_view promoFeedUrl = "promo.feedUrl";
+inline constexpr std::string_view countryLookupUrl = "geo.lookupUrl";
+inline constexpr std::string_view privacyPageUrl = "privacy.pageUrl";
+inline constexpr std::string_view storePageUrl = "store.pageUrl";
+inline constexpr std::string_view devKeys = "dev.keys";
+}  // namespace config
+
+}  // namespace eng

@@ -1,0 +1,30 @@
+#pragma once
+// Every key of the settings store the game uses. Composed keys are plain concatenations with
+// decimal numbers: Gun3, Gun3gunSkin1, Chapter1.
+#include <string>
+
+namespace game::keys {
+
+inline constexpr const char* Cash = "Cash";
+inline constexpr const char* SelectedLevel = "SelectedLevel";
+inline constexpr const char* UnlockedLevel = "UnlockedLevel";
+inline constexpr const char* Sensitivity = "Sensitivity";
+inline constexpr const char* consentAgree = "consentAgree";
+inline constexpr const char* ageOfUser = "ageOfUser";
+inline constexpr const char* allunlocked = "allunlocked";
+inline constexpr const char* removeads = "removeads";
+inline constexpr const char* UnlockedLevel_SandStorm = "UnlockedLevel_SandStorm";
+inline constexpr const char* UnlockedLevel_Scifi = "UnlockedLevel_Scifi";
+inline constexpr const char* UnlockedLevel_Zombie = "UnlockedLevel_Zombie";
+inline constexpr const char* UnlockedLevel_Snow = "UnlockedLevel_Snow";
+inline constexpr const char* UnlockedLevel_City = "UnlockedLevel_City";
+inline constexpr const char* UnlockedWave = "UnlockedWave";
+inline constexpr const char* Nos = "Nos";
+
+inline std::string gun(int gun) { return "Gun" + std::to_string(gun); }
+inline std::string gunSkin(int gun, int skin) {
+    return "Gun" + std::to_string(gun) + "gunSkin" + std::to_string(skin);
+}
+inline std::string chapter(int chapter) { return "Chapter" + std::to_string(chapter); }
+
+}  // namespace game::keys
