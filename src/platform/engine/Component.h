@@ -76,6 +76,8 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class SceneBuilder;
+    friend class Scheduler;
+    std::vector<RoutineId> routines_;  // the running routines it owns
     GameObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;

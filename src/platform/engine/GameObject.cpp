@@ -24,13 +24,12 @@ Component* GameObject::addComponent(const TypeInfo& type) { return engine_->addC
 
 void GameObject::deliver(int methodId, const Value& arg) {
     if (methodId < 0) return;
+    std::string err;
     // Index loop: a receiver may add components to this object.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         const MethodInfo* m = c->type_->method(methodId);
-        if (!m) continue;
-        std::string err;
-        if (!m->call(c, arg, err)) Log::error("message to \"" + name_ + "\": " + err);
+        if (m && !m->call(c, arg, err)) Log::error("message to \"" + name_ + "\": " + err);
     }
 }
 

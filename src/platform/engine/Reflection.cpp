@@ -8,17 +8,56 @@
 namespace eng {
 
 namespace {
-struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept {
+// Operation names -> ids. Messages look a name up on every send, so this is an open-addressing
+// table with a power-of-two size (no division) and the hash stored beside each name.
+class MethodNames {
+public:
+    int find(std::string_view name) const {
+        if (slots_.empty()) return -1;
+        const uint64_t h = hash(name);
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.id < 0) return -1;
+            if (s.hash == h && s.name == name) return s.id;
+        }
+    }
+    int intern(std::string_view name) {
+        if (int id = find(name); id >= 0) return id;
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        const int id = static_cast<int>(count_++);
+        place(Slot{hash(name), std::string(name), id});
+        return id;
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        std::string name;
+        int id = -1;
+    };
+    static uint64_t hash(std::string_view s) {
         // FNV-1a: short operation names hash in a few nanoseconds.
         uint64_t h = 1469598103934665603ull;
         for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-        return static_cast<size_t>(h);
+        return h ^ (h >> 29);
     }
-};
-struct MethodNames {
-    std::unordered_map<std::string, int, StringHash, std::equal_to<>> ids;
+    void place(Slot s) {
+        for (size_t i = s.hash & mask_;; i = (i + 1) & mask_)
+            if (slots_[i].id < 0) {
+                slots_[i] = std::move(s);
+                return;
+            }
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        for (auto& s : old)
+            if (s.id >= 0) place(std::move(s));
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
 };
 MethodNames& methodNames() {
     static MethodNames* n = new MethodNames;
@@ -36,20 +75,9 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
-int TypeRegistry::internMethod(std::string_view name) {
-    auto& ids = methodNames().ids;
-    auto it = ids.find(name);
-    if (it != ids.end()) return it->second;
-    int id = static_cast<int>(ids.size());
-    ids.emplace(std::string(name), id);
-    return id;
-}
+int TypeRegistry::internMethod(std::string_view name) { return methodNames().intern(name); }
 
-int TypeRegistry::findMethod(std::string_view name) {
-    auto& ids = methodNames().ids;
-    auto it = ids.find(name);
-    return it == ids.end() ? -1 : it->second;
-}
+int TypeRegistry::findMethod(std::string_view name) { return methodNames().find(name); }
 
 void TypeRegistry::finish(TypeInfo& info) {
     int maxId = -1;

@@ -24,6 +24,56 @@ bool earlierFirst(const T& a, const T& b) {
 }
 }  // namespace
 
+namespace {
+// Size classes of 64 bytes up to 1 KiB, carved from 64 KiB slabs that are never returned (a game
+// keeps about the same number of routines alive all the time). Main thread only.
+class FramePool {
+public:
+    static constexpr std::size_t kGranule = 64;
+    static constexpr std::size_t kMax = 1024;
+    void* get(std::size_t size) {
+        if (size > kMax) return ::operator new(size);
+        const std::size_t c = (size + kGranule - 1) / kGranule;
+        Free*& head = free_[c];
+        if (!head) refill(c);
+        Free* f = head;
+        head = f->next;
+        return f;
+    }
+    void put(void* p, std::size_t size) {
+        if (size > kMax) return ::operator delete(p);
+        const std::size_t c = (size + kGranule - 1) / kGranule;
+        auto* f = static_cast<Free*>(p);
+        f->next = free_[c];
+        free_[c] = f;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    void refill(std::size_t c) {
+        const std::size_t block = c * kGranule;
+        const std::size_t count = std::max<std::size_t>(1, 65536 / block);
+        auto* slab = static_cast<char*>(::operator new(block * count, std::align_val_t{kGranule}));
+        // Threaded back to front so that blocks are handed out in address order.
+        for (std::size_t i = count; i-- > 0;) {
+            auto* f = reinterpret_cast<Free*>(slab + i * block);
+            f->next = free_[c];
+            free_[c] = f;
+        }
+    }
+    Free* free_[kMax / kGranule + 1] = {};
+};
+FramePool& framePool() {
+    static FramePool* pool = new FramePool;  // outlives every routine, also at exit
+    return *pool;
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return framePool().get(size); }
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept { framePool().put(p, size); }
+
 void Routine::promise_type::unhandled_exception() {
     // The game never throws across the engine boundary; a routine that does is ended here.
     try {
@@ -52,7 +102,6 @@ void Seconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->waitSeconds(h.promise().id, seconds);
 }
 
-void NextFrame::await_suspend(Routine::Handle h) const { h.promise().scheduler->waitFrame(h.promise().id); }
 
 void WaitUntil::await_suspend(Routine::Handle h) {
     h.promise().scheduler->waitUntil(h.promise().id, std::move(condition));
@@ -90,9 +139,9 @@ RoutineId Scheduler::start(Component* owner, Routine r) {
     s.h = h;
     s.owner = owner;
     s.active = true;
-    s.running = false;
     s.cancelled = false;
     RoutineId id{index, s.gen};
+    if (owner) owner->routines_.push_back(id);
     h.promise().scheduler = this;
     h.promise().id = id;
     ++live_;
@@ -104,24 +153,33 @@ RoutineId Scheduler::start(Component* owner, Routine r) {
 void Scheduler::resume(RoutineId id) {
     State* s = get(id);
     if (!s || s->cancelled) return;
-    s->running = true;
+    const RoutineId outer = current_;  // a routine may start another, which runs at once
+    current_ = id;
     Routine::Handle h = s->h;
     h.resume();
+    current_ = outer;
     s = get(id);  // states_ may have grown while it ran
-    if (!s) return;
-    s->running = false;
-    if (s->cancelled || h.done()) finish(id);
+    if (s && (s->cancelled || h.done())) finish(id);
 }
 
 void Scheduler::finish(RoutineId id) {
     State* s = get(id);
     if (!s) return;
-    if (s->running) {
+    if (id == current_) {
         // Stopped from inside itself: the frame is destroyed once it suspends.
         s->cancelled = true;
         return;
     }
     Routine::Handle h = s->h;
+    if (Component* owner = s->owner) {
+        auto& list = owner->routines_;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == id) {
+                list[i] = list.back();
+                list.pop_back();
+                break;
+            }
+    }
     s->h = {};
     s->owner = nullptr;
     s->active = false;
@@ -134,11 +192,9 @@ void Scheduler::finish(RoutineId id) {
 void Scheduler::stop(RoutineId id) { finish(id); }
 
 void Scheduler::stopAll(Component* owner) {
-    if (!owner || live_ == 0) return;
-    for (uint32_t i = 1; i < states_.size(); ++i) {
-        State& s = states_[i];
-        if (s.active && s.owner == owner) finish(RoutineId{i, s.gen});
-    }
+    if (!owner || owner->routines_.empty()) return;
+    const std::vector<RoutineId> ids = owner->routines_;  // finish() edits the list
+    for (RoutineId id : ids) finish(id);
 }
 
 bool Scheduler::running(RoutineId id) const {
@@ -151,7 +207,6 @@ void Scheduler::waitSeconds(RoutineId id, float seconds) {
     std::push_heap(timed_.begin(), timed_.end(), earlierFirst<Timed>);
 }
 
-void Scheduler::waitFrame(RoutineId id) { frameWaitersNext_.push_back(id); }
 
 void Scheduler::waitUntil(RoutineId id, std::function<bool()> cond) {
     conditions_.emplace_back(id, std::move(cond));
@@ -182,7 +237,20 @@ void Scheduler::cancelInvokes(const Component* owner, const MethodInfo* method) 
 void Scheduler::runDue() {
     // Routines waiting one frame: the ones registered before this frame's step.
     frameWaiters_.swap(frameWaitersNext_);
-    for (RoutineId id : frameWaiters_) resume(id);
+    for (RoutineId id : frameWaiters_) {
+        // The hot path of "wait one frame", inlined: this loop runs for every waiting routine.
+        // A finished slot has moved on to a new generation, so the generation alone tells
+        // whether the routine still waits; `cancelled` is only ever set while it runs.
+        if (id.index >= states_.size()) continue;
+        const State& s = states_[id.index];
+        if (s.gen != id.gen) continue;
+        const Routine::Handle h = s.h;
+        current_ = id;
+        h.resume();
+        current_ = RoutineId{};
+        // Re-read: the table may have grown while it ran.
+        if (h.done() || states_[id.index].cancelled) finish(id);
+    }
     frameWaiters_.clear();
 
     if (!conditions_.empty()) {

@@ -8,6 +8,7 @@
 // `WaitUntil` resumes on the first frame its condition holds. A routine stops when its owner's
 // object is switched off or destroyed; switching the object on again does not restart it.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -37,6 +38,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from a pool of fixed-size blocks, so that routines started together sit
+        // together in memory and resuming thousands of them a frame stays cache friendly.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -71,7 +76,7 @@ struct Seconds {
 // co_await NextFrame{}: resumes on the next frame, also while the time scale is 0.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const;
+    inline void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 
@@ -117,7 +122,7 @@ public:
 
     // Used by the awaiters.
     void waitSeconds(RoutineId id, float seconds);
-    void waitFrame(RoutineId id);
+    void waitFrame(RoutineId id) { frameWaitersNext_.push_back(id); }
     void waitUntil(RoutineId id, std::function<bool()> cond);
 
 private:
@@ -126,7 +131,6 @@ private:
         Component* owner = nullptr;
         uint32_t gen = 1;
         bool active = false;
-        bool running = false;
         bool cancelled = false;
     };
     struct Timed {
@@ -156,8 +160,14 @@ private:
     std::vector<Delayed> delayed_;
     uint64_t seq_ = 0;
     RoutineId lastStarted_{};
+    RoutineId current_{};  // the routine being resumed: stopping it is deferred to its next wait
     double now_ = 0;
     int64_t frame_ = 0;
 };
+
+// Inline: waiting one frame is the most frequent suspension.
+inline void NextFrame::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->waitFrame(h.promise().id);
+}
 
 }  // namespace eng

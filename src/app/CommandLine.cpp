@@ -1,0 +1,143 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace app {
+
+namespace {
+template <class T>
+bool number(const char* s, T& out) {
+    const char* end = s + std::strlen(s);
+    auto [p, ec] = std::from_chars(s, end, out);
+    return ec == std::errc() && p == end;
+}
+}  // namespace
+
+const char* usage() {
+    return "usage: hunt [options]\n"
+           "  (no options)          play in a window\n"
+           "  --headless            run without a window or audio device, fixed 1/60 s frames\n"
+           "  --scene NAME          start in this scene (default: the first of assets/scenes/build.json)\n"
+           "  --frames N            headless: run N frames, then exit 0\n"
+           "  --seconds S           headless: run S seconds of frames, then exit 0\n"
+           "  --script FILE         headless: run a scenario script (docs/scenarios.md); exit 1 on a failed check\n"
+           "  --validate            load every scene in assets/scenes and report the bad ones\n"
+           "  --data-dir DIR        where progress is kept (default: $XDG_DATA_HOME/hunter)\n"
+           "  --config FILE         installation settings (default: config.json in the data folder)\n"
+           "  --set KEY=VALUE       override one installation setting\n"
+           "  --seed N              seed of the random generator\n"
+           "  --dev-keys            developer keys (Delete wipes all progress in the main menu)\n"
+           "  --assets DIR          the assets folder\n"
+           "  --screenshot FILE     window mode: save a PNG after --screenshot-frame frames (default 120), then exit\n"
+           "  --size WxH            window size (default 1280x720)\n";
+}
+
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error) {
+    CommandLine c;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--headless") {
+            c.headless = true;
+        } else if (a == "--validate") {
+            c.validate = true;
+        } else if (a == "--dev-keys") {
+            c.devKeys = true;
+        } else if (a == "--help" || a == "-h") {
+            c.help = true;
+        } else if (a == "--scene") {
+            const char* v = value("--scene");
+            if (!v) return std::nullopt;
+            c.scene = v;
+        } else if (a == "--frames") {
+            const char* v = value("--frames");
+            int n = 0;
+            if (!v || !number(v, n) || n < 0) {
+                if (v) error = "--frames needs a whole number of frames";
+                return std::nullopt;
+            }
+            c.frames = n;
+        } else if (a == "--seconds") {
+            const char* v = value("--seconds");
+            double s = 0;
+            if (!v || !number(v, s) || s < 0) {
+                if (v) error = "--seconds needs a number of seconds";
+                return std::nullopt;
+            }
+            c.seconds = s;
+        } else if (a == "--script") {
+            const char* v = value("--script");
+            if (!v) return std::nullopt;
+            c.script = v;
+        } else if (a == "--data-dir") {
+            const char* v = value("--data-dir");
+            if (!v) return std::nullopt;
+            c.dataDir = v;
+        } else if (a == "--config") {
+            const char* v = value("--config");
+            if (!v) return std::nullopt;
+            c.configFile = v;
+        } else if (a == "--assets") {
+            const char* v = value("--assets");
+            if (!v) return std::nullopt;
+            c.assetsDir = v;
+        } else if (a == "--set") {
+            const char* v = value("--set");
+            if (!v) return std::nullopt;
+            if (!std::strchr(v, '=')) {
+                error = "--set needs KEY=VALUE";
+                return std::nullopt;
+            }
+            c.overrides.emplace_back(v);
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            uint64_t s = 0;
+            if (!v || !number(v, s)) {
+                if (v) error = "--seed needs a whole number";
+                return std::nullopt;
+            }
+            c.seed = s;
+        } else if (a == "--screenshot") {
+            const char* v = value("--screenshot");
+            if (!v) return std::nullopt;
+            c.screenshot = v;
+        } else if (a == "--screenshot-frame") {
+            const char* v = value("--screenshot-frame");
+            if (!v || !number(v, c.screenshotFrame) || c.screenshotFrame < 1) {
+                if (v) error = "--screenshot-frame needs a whole number";
+                return std::nullopt;
+            }
+        } else if (a == "--size") {
+            const char* v = value("--size");
+            if (!v) return std::nullopt;
+            std::string s = v;
+            auto x = s.find('x');
+            if (x == std::string::npos || !number(s.substr(0, x).c_str(), c.width) ||
+                !number(s.substr(x + 1).c_str(), c.height) || c.width < 320 || c.height < 200) {
+                error = "--size needs WIDTHxHEIGHT, at least 320x200";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    if ((c.frames || c.seconds || !c.script.empty()) && !c.headless) {
+        error = "--frames, --seconds and --script need --headless";
+        return std::nullopt;
+    }
+    if (c.frames && c.seconds) {
+        error = "give --frames or --seconds, not both";
+        return std::nullopt;
+    }
+    return c;
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+// Scenario steps and checks of the UI and audio layers.
+#include "app/Scenario.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/ui/Text.h"
+
+namespace app {
+
+void addStandardSteps(ScenarioRunner& runner) {
+    runner.addCheck("text", [&runner](const eng::Json& c, std::string& actual) {
+        eng::GameObject* o = runner.object(c["text"].get<std::string>(), actual);
+        if (!o) return false;
+        auto* t = o->getComponent<ui::Text>();
+        if (!t) return actual = "no Text there", false;
+        actual = "\"" + t->text + "\"";
+        return c.contains("is") && c["is"].is_string() && t->text == c["is"].get<std::string>();
+    });
+    runner.addCheck("cue", [](const eng::Json& c, std::string& actual) {
+        // {"cue": "win", "count": 1}: how many times a clip has been started.
+        audio::NullBackend* rec = audio::AudioSystem::get().recorder();
+        if (!rec) return actual = "sounds are not recorded with a sound device", false;
+        const int n = rec->countPlayed(c["cue"].get<std::string>());
+        actual = std::to_string(n) + " time(s)";
+        return c.contains("count") ? n == c["count"].get<int>() : n > 0;
+    });
+}
+
+}  // namespace app

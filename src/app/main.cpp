@@ -1,0 +1,111 @@
+// hunt: plays Hunter in a window, or runs it headless for tests, scripted play-throughs and
+// benchmarks.
+#include <filesystem>
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/RegisterAll.h"
+#include "app/Run.h"
+#include "app/Scenario.h"
+#include "platform/engine/DataDir.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Platform.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Settings.h"
+
+namespace {
+
+std::filesystem::path findAssets(const app::CommandLine& cmd, const char* argv0) {
+    if (!cmd.assetsDir.empty()) return cmd.assetsDir;
+    if (const char* env = std::getenv("HUNT_ASSETS")) return env;
+    // Next to the program (an installed copy), then the source tree it was built from.
+    std::error_code ec;
+    auto exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0), ec).parent_path();
+    for (auto candidate : {exe / "assets", exe / ".." / "share" / "hunter" / "assets"})
+        if (std::filesystem::exists(candidate / "scenes" / "build.json")) return candidate;
+    return std::filesystem::path(HUNT_SOURCE_DIR) / "assets";
+}
+
+int validateAll(eng::Engine& engine) {
+    int bad = 0, checked = 0;
+    for (auto& entry : std::filesystem::directory_iterator(engine.options().assetsDir / "scenes")) {
+        if (entry.path().extension() != ".json" || entry.path().filename() == "build.json") continue;
+        ++checked;
+        const std::string err = engine.validateScene(entry.path().stem().string());
+        if (!err.empty()) {
+            std::cerr << err << "\n";
+            ++bad;
+        }
+    }
+    for (auto& name : engine.buildScenes())
+        if (engine.scenePath(name).empty()) {
+            std::cerr << "build.json lists \"" << name << "\", which has no scene file\n";
+            ++bad;
+        }
+    std::cout << checked << " scene(s) checked, " << bad << " bad\n";
+    return bad == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto parsed = app::parseCommandLine(argc, argv, error);
+    if (!parsed) {
+        std::cerr << "hunt: " << error << "\n" << app::usage();
+        return 2;
+    }
+    const app::CommandLine& cmd = *parsed;
+    if (cmd.help) {
+        std::cout << app::usage();
+        return 0;
+    }
+
+    eng::EngineOptions options;
+    options.assetsDir = findAssets(cmd, argv[0]);
+    if (!std::filesystem::exists(options.assetsDir / "scenes" / "build.json")) {
+        std::cerr << "hunt: no assets at \"" << options.assetsDir.string() << "\" (use --assets DIR)\n";
+        return 2;
+    }
+    auto dataDir = eng::dataDir(cmd.dataDir);
+    if (!dataDir) {
+        std::cerr << "hunt: no data folder for saved progress (use --data-dir DIR)\n";
+        return 2;
+    }
+    options.settingsFile = *dataDir / std::string(eng::Settings::fileName);
+    const auto configFile = cmd.configFile.empty() ? *dataDir / "config.json" : std::filesystem::path(cmd.configFile);
+    if (!cmd.configFile.empty() || std::filesystem::exists(configFile)) {
+        if (!options.config.loadFile(configFile) && !cmd.configFile.empty()) return 2;
+    }
+    for (auto& o : cmd.overrides) options.config.applyOverride(o);
+    if (cmd.devKeys) options.config.set(std::string(eng::config::devKeys), "true");
+    options.deterministicLoads = cmd.headless;
+    if (cmd.seed) eng::Random::seed(*cmd.seed);
+
+    app::registerAllTypes();
+    eng::Engine engine(options);
+
+    if (cmd.validate) return validateAll(engine);
+
+    const std::string scene = !cmd.scene.empty() ? cmd.scene
+                              : engine.buildScenes().empty() ? std::string() : engine.buildScenes().front();
+    if (scene.empty() || !engine.loadSceneNow(scene)) {
+        std::cerr << "hunt: cannot start in scene \"" << scene << "\"\n";
+        return 1;
+    }
+
+    if (!cmd.headless) return app::runWindow(engine, cmd);
+
+    if (!cmd.script.empty()) {
+        app::ScenarioRunner runner(engine);
+        return runner.runFile(cmd.script);
+    }
+    if (cmd.seconds) {
+        engine.runSeconds(*cmd.seconds);
+    } else {
+        const int frames = cmd.frames.value_or(60);
+        for (int i = 0; i < frames && !eng::Platform::quitRequested(); ++i) engine.step();
+    }
+    return 0;
+}
