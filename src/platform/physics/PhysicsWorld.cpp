@@ -1,0 +1,976 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/physics/PhysicsInternal.h"
+
+namespace phys {
+
+namespace {
+
+constexpr float kFriction = 0.8f;  // Bullet multiplies the two sides: 0.64 between two defaults
+constexpr float kMinMass = 1e-4f;
+
+glm::vec3 absScale(const glm::vec3& s) {
+    return glm::abs(s);
+}
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+bool isConcave(const Shape& s) {
+    return std::holds_alternative<HeightFieldShape>(s) || std::holds_alternative<MeshShape>(s);
+}
+
+// Why a shape cannot be built, or an empty string when it can.
+std::string shapeProblem(const Shape& shape) {
+    return std::visit(Overloaded{
+                          [](const BoxShape& b) -> std::string {
+                              return (b.halfExtents.x > 0 && b.halfExtents.y > 0 && b.halfExtents.z > 0)
+                                         ? ""
+                                         : "box half extents must be positive";
+                          },
+                          [](const SphereShape& s) -> std::string {
+                              return s.radius > 0 ? "" : "sphere radius must be positive";
+                          },
+                          [](const CapsuleShape& c) -> std::string {
+                              return (c.radius > 0 && c.height >= 0) ? "" : "capsule radius must be positive";
+                          },
+                          [](const HeightFieldShape& h) -> std::string {
+                              if (h.samplesX < 2 || h.samplesZ < 2)
+                                  return "height field needs at least 2 x 2 samples";
+                              if (!(h.spacing > 0)) return "height field spacing must be positive";
+                              if (h.heights.size() != size_t(h.samplesX) * size_t(h.samplesZ))
+                                  return "height field heights do not fill its grid";
+                              for (float v : h.heights)
+                                  if (!std::isfinite(v))
+                                      return "height field has a height that is not a number";
+                              return "";
+                          },
+                          [](const MeshShape& m) -> std::string {
+                              if (m.vertices.empty() || m.indices.empty()) return "mesh has no triangles";
+                              if (m.indices.size() % 3 != 0) return "mesh index count is not a multiple of 3";
+                              for (uint32_t i : m.indices)
+                                  if (i >= m.vertices.size()) return "mesh index out of range";
+                              return "";
+                          },
+                      },
+                      shape);
+}
+
+bool validScale(const glm::vec3& s) {
+    return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && s.x != 0 && s.y != 0 && s.z != 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Impl
+
+bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                             btBroadphaseProxy* p1) const {
+    const Record* r0 = recordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    const Record* r1 = recordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!r0 || !r1) {
+        return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
+               (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
+    }
+    if (!impl->layersCollide(r0->layer, r1->layer)) return false;
+    const Kind k0 = r0->kind(), k1 = r1->kind();
+    if (k0 == Kind::Dynamic || k1 == Kind::Dynamic) return true;
+    if (!r0->isTrigger && !r1->isTrigger) return false;
+    return k0 != Kind::Static || k1 != Kind::Static;
+}
+
+PhysicsWorld::Impl::Impl() {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
+    world->setGravity(btVector3(0, -9.81f, 0));
+    // Static colliders never move by themselves; their bounds are refreshed when they are posed.
+    world->setForceUpdateAllAabbs(false);
+    pairFilter.impl = this;
+    world->getPairCache()->setOverlapFilterCallback(&pairFilter);
+    matrix.fill(kAllLayers);
+    generations.reserve(64);
+    queryObject.setCollisionShape(&querySphere);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& r : slots)
+        if (r) removeFromWorld(*r);
+    slots.clear();
+}
+
+Record* PhysicsWorld::Impl::find(ColliderId id) const {
+    if (!id.valid() || id.index >= slots.size()) return nullptr;
+    if (generations[id.index] != id.generation) return nullptr;
+    return slots[id.index].get();
+}
+
+ColliderId PhysicsWorld::Impl::allocate(std::unique_ptr<Record> record) {
+    uint32_t index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        index = uint32_t(slots.size());
+        slots.emplace_back();
+        generations.push_back(0);
+    }
+    uint32_t gen = generations[index] + 1;
+    if (gen == 0) gen = 1;
+    generations[index] = gen;
+    record->id = ColliderId{index, gen};
+    record->serial = nextSerial++;
+    slots[index] = std::move(record);
+    ++liveCount;
+    return slots[index]->id;
+}
+
+bool PhysicsWorld::Impl::buildShape(Record& r) {
+    const glm::vec3 s = absScale(r.scale);
+    // The old shape may point into the old mesh interface: drop it first.
+    r.btShape.reset();
+    r.meshInterface.reset();
+    r.shapeOffset = toBt(r.center * r.scale);
+    if (r.isCharacter) {
+        const auto& d = r.character.desc;
+        r.btShape = std::make_unique<btCapsuleShape>(d.radius, std::max(0.0f, d.height - 2 * d.radius));
+        r.shapeOffset = toBt(d.center);
+        return true;
+    }
+    std::visit(
+        Overloaded{
+            [&](const BoxShape& b) { r.btShape = std::make_unique<btBoxShape>(toBt(b.halfExtents * s)); },
+            [&](const SphereShape& sp) {
+                r.btShape = std::make_unique<btSphereShape>(sp.radius * std::max({s.x, s.y, s.z}));
+            },
+            [&](const CapsuleShape& c) {
+                const float radius = c.radius * std::max(s.x, s.z);
+                const float height = c.height * s.y;
+                r.btShape = std::make_unique<btCapsuleShape>(radius, std::max(0.0f, height - 2 * radius));
+            },
+            [&](const HeightFieldShape& h) {
+                const auto [lo, hi] = std::minmax_element(h.heights.begin(), h.heights.end());
+                auto shape = std::make_unique<btHeightfieldTerrainShape>(
+                    h.samplesX, h.samplesZ, h.heights.data(), *lo, *hi, 1, false);
+                shape->setLocalScaling(btVector3(h.spacing * s.x, s.y, h.spacing * s.z));
+                // Bullet centres the grid on its bounds; ours starts at the origin.
+                const glm::vec3 shift((h.samplesX - 1) * 0.5f * h.spacing, (*lo + *hi) * 0.5f,
+                                      (h.samplesZ - 1) * 0.5f * h.spacing);
+                r.shapeOffset = toBt((r.center + shift) * r.scale);
+                r.btShape = std::move(shape);
+            },
+            [&](const MeshShape& m) {
+                auto mesh = std::make_unique<btTriangleIndexVertexArray>(
+                    int(m.indices.size() / 3),
+                    reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
+                    int(3 * sizeof(uint32_t)), int(m.vertices.size()),
+                    reinterpret_cast<btScalar*>(const_cast<glm::vec3*>(m.vertices.data())),
+                    int(sizeof(glm::vec3)));
+                // Scaling goes in before the tree is built so that it is built once.
+                mesh->setScaling(toBt(s));
+                r.btShape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, true);
+                r.meshInterface = std::move(mesh);
+            },
+        },
+        r.shape);
+    return true;
+}
+
+btTransform PhysicsWorld::Impl::bulletTransform(const Record& r) const {
+    const btQuaternion q = r.isCharacter ? btQuaternion::getIdentity() : toBt(r.pose.rotation);
+    btTransform t(q, toBt(r.pose.position));
+    t.setOrigin(t.getOrigin() + quatRotate(q, r.shapeOffset));
+    return t;
+}
+
+Pose PhysicsWorld::Impl::currentPose(const Record& r) const {
+    if (!r.isSimulated() || !r.object) return r.pose;
+    const btTransform& t = r.object->getWorldTransform();
+    Pose p;
+    p.rotation = glm::normalize(toGlm(t.getRotation()));
+    p.position = toGlm(t.getOrigin() - quatRotate(t.getRotation(), r.shapeOffset));
+    return p;
+}
+
+void PhysicsWorld::Impl::buildObject(Record& r) {
+    const btTransform xf = bulletTransform(r);
+    const Kind kind = r.kind();
+    std::unique_ptr<btCollisionObject> obj;
+    if (kind == Kind::Static) {
+        obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(r.btShape.get());
+        obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        obj->forceActivationState(ISLAND_SLEEPING);
+    } else if (kind == Kind::Dynamic) {
+        const float mass = std::max(kMinMass, r.body.mass);
+        btVector3 inertia(0, 0, 0);
+        r.btShape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, r.btShape.get(), inertia);
+        auto body = std::make_unique<btRigidBody>(info);
+        if (!r.body.useGravity) {
+            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(btVector3(0, 0, 0));
+        }
+        if (r.body.continuous) {
+            btVector3 lo, hi;
+            r.btShape->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 size = hi - lo;
+            const float smallest = std::min({size.x(), size.y(), size.z()});
+            body->setCcdMotionThreshold(smallest * 0.5f);
+            body->setCcdSweptSphereRadius(smallest * 0.4f);
+        }
+        obj = std::move(body);
+    } else {
+        // Kinematic bodies and characters: moved from outside, never asleep, so that Bullet
+        // derives their velocity from the pose changes between steps.
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, r.btShape.get(), btVector3(0, 0, 0));
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setCollisionFlags((body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+        obj = std::move(body);
+    }
+    if (r.isTrigger)
+        obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    obj->setFriction(kFriction);
+    obj->setWorldTransform(xf);
+    obj->setInterpolationWorldTransform(xf);
+    obj->setUserPointer(&r);
+    r.object = std::move(obj);
+}
+
+void PhysicsWorld::Impl::addToWorld(Record& r) {
+    if (r.inWorld || !r.enabled || !r.object) return;
+    const int group = int(1u << r.layer);
+    const int mask = int(matrix[r.layer]);
+    if (btRigidBody* body = r.rigidBody()) {
+        world->addRigidBody(body, group, mask);
+        if (r.isSimulated() && !r.body.useGravity) body->setGravity(btVector3(0, 0, 0));
+    } else {
+        world->addCollisionObject(r.object.get(), group, mask);
+    }
+    r.inWorld = true;
+    if (r.isSimulated()) simulatedDirty = true;
+}
+
+void PhysicsWorld::Impl::removeFromWorld(Record& r) {
+    if (!r.inWorld) return;
+    world->removeCollisionObject(r.object.get());
+    r.inWorld = false;
+    if (r.isSimulated()) simulatedDirty = true;
+}
+
+void PhysicsWorld::Impl::rebuild(Record& r, const Shape* newShape) {
+    btVector3 linear(0, 0, 0), angular(0, 0, 0);
+    const bool wasSimulated = r.object && r.rigidBody() && !r.rigidBody()->isStaticOrKinematicObject();
+    if (wasSimulated) {
+        linear = r.rigidBody()->getLinearVelocity();
+        angular = r.rigidBody()->getAngularVelocity();
+    }
+    removeFromWorld(r);
+    simulatedDirty = true;
+    r.object.reset();
+    r.btShape.reset();
+    r.meshInterface.reset();
+    // Only now may the heights and vertices that Bullet read go away.
+    if (newShape) r.shape = *newShape;
+    buildShape(r);
+    buildObject(r);
+    if (wasSimulated && r.isSimulated()) {
+        r.rigidBody()->setLinearVelocity(linear);
+        r.rigidBody()->setAngularVelocity(angular);
+    }
+    addToWorld(r);
+}
+
+// A body asleep on a collider that goes away would float; wake whatever sits around it.
+void PhysicsWorld::Impl::wakeAround(const Record& r) {
+    if (!r.inWorld) return;
+    struct Waker : btBroadphaseAabbCallback {
+        const btCollisionObject* self;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (obj != self) {
+                if (btRigidBody* body = btRigidBody::upcast(obj); body && !body->isStaticOrKinematicObject())
+                    body->activate(true);
+            }
+            return true;
+        }
+    } waker;
+    waker.self = r.object.get();
+    btVector3 lo, hi;
+    r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), lo, hi);
+    const btVector3 slack(0.1f, 0.1f, 0.1f);
+    broadphase->aabbTest(lo - slack, hi + slack, waker);
+}
+
+void PhysicsWorld::Impl::forgetPairs(uint32_t serial) {
+    auto involves = [serial](uint64_t key) {
+        return uint32_t(key >> 32) == serial || uint32_t(key) == serial;
+    };
+    std::erase_if(touching, [&](const PairKey& p) { return involves(p.key); });
+    std::erase_if(touchingKeys, [&](const auto& kv) { return involves(kv.first); });
+}
+
+void PhysicsWorld::Impl::collectEvents() {
+    events.clear();
+    scratchPairs.clear();
+    scratchKeys.clear();
+
+    auto velocityOf = [](const Record& r) -> glm::vec3 {
+        switch (r.kind()) {
+            case Kind::Dynamic:
+                return r.preStepVelocity;
+            case Kind::Kinematic:
+            case Kind::Character:
+                return toGlm(r.rigidBody()->getLinearVelocity());
+            default:
+                return glm::vec3(0.0f);
+        }
+    };
+
+    const int count = dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        Record* r0 = recordOf(m->getBody0());
+        Record* r1 = recordOf(m->getBody1());
+        if (!r0 || !r1) continue;
+        const bool trigger = r0->isTrigger || r1->isTrigger;
+        if (trigger) {
+            // A trigger is entered by overlap, not by the solver's contact margin.
+            bool overlapping = false;
+            for (int j = 0; j < points && !overlapping; ++j)
+                overlapping = m->getContactPoint(j).getDistance() <= 0;
+            if (!overlapping) continue;
+        } else if (r0->kind() != Kind::Dynamic && r1->kind() != Kind::Dynamic) {
+            continue;
+        }
+        const uint32_t s0 = std::min(r0->serial, r1->serial), s1 = std::max(r0->serial, r1->serial);
+        const uint64_t key = (uint64_t(s0) << 32) | s1;
+        if (!scratchKeys.emplace(key, trigger).second) continue;
+
+        Record* a = r0;
+        Record* b = r1;
+        if (trigger && !r0->isTrigger) std::swap(a, b);
+        scratchPairs.push_back({key, trigger, a->id, b->id});
+
+        auto was = touchingKeys.find(key);
+        if (was != touchingKeys.end() && was->second == trigger) continue;
+
+        ContactEvent e;
+        e.type = trigger ? EventType::TriggerEnter : EventType::CollisionEnter;
+        e.a = a->id;
+        e.b = b->id;
+        e.userDataA = a->userData;
+        e.userDataB = b->userData;
+        if (!trigger) {
+            e.relativeVelocity = velocityOf(*a) - velocityOf(*b);
+            e.contactCount = std::min(points, int(e.contacts.size()));
+            for (int j = 0; j < e.contactCount; ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                e.contacts[j] = {toGlm(pt.getPositionWorldOnB()), toGlm(pt.m_normalWorldOnB),
+                                 pt.getDistance()};
+            }
+        }
+        events.push_back(e);
+    }
+
+    for (const PairKey& p : touching) {
+        auto now = scratchKeys.find(p.key);
+        if (now != scratchKeys.end() && now->second == p.trigger) continue;
+        const Record* a = find(p.a);
+        const Record* b = find(p.b);
+        if (!a || !b) continue;
+        ContactEvent e;
+        e.type = p.trigger ? EventType::TriggerExit : EventType::CollisionExit;
+        e.a = p.a;
+        e.b = p.b;
+        e.userDataA = a->userData;
+        e.userDataB = b->userData;
+        events.push_back(e);
+    }
+
+    touching.swap(scratchPairs);
+    touchingKeys.swap(scratchKeys);
+}
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+ColliderId PhysicsWorld::createCollider(const ColliderDesc& desc) {
+    if (std::string problem = shapeProblem(desc.shape); !problem.empty()) {
+        eng::Log::error("physics: cannot create collider: " + problem);
+        return {};
+    }
+    if (desc.layer < 0 || desc.layer >= kLayerCount) {
+        eng::Log::error("physics: cannot create collider: layer " + std::to_string(desc.layer) +
+                        " is not 0..31");
+        return {};
+    }
+    if (!validScale(desc.scale)) {
+        eng::Log::error("physics: cannot create collider: scale has a zero or non-finite axis");
+        return {};
+    }
+    auto r = std::make_unique<Record>();
+    r->userData = desc.userData;
+    r->shape = desc.shape;
+    r->center = desc.center;
+    r->isTrigger = desc.isTrigger;
+    r->enabled = desc.enabled;
+    r->layer = desc.layer;
+    r->pose = desc.pose;
+    r->pose.rotation = glm::normalize(r->pose.rotation);
+    r->scale = desc.scale;
+    const ColliderId id = impl_->allocate(std::move(r));
+    Record& rec = *impl_->find(id);
+    impl_->buildShape(rec);
+    impl_->buildObject(rec);
+    impl_->addToWorld(rec);
+    return id;
+}
+
+void PhysicsWorld::destroyCollider(ColliderId id) {
+    Record* r = impl_->find(id);
+    if (!r) return;
+    impl_->wakeAround(*r);
+    impl_->removeFromWorld(*r);
+    impl_->forgetPairs(r->serial);
+    impl_->simulatedDirty = true;
+    impl_->slots[id.index].reset();
+    impl_->freeSlots.push_back(id.index);
+    --impl_->liveCount;
+}
+
+bool PhysicsWorld::isValid(ColliderId id) const {
+    return impl_->find(id) != nullptr;
+}
+int PhysicsWorld::colliderCount() const {
+    return impl_->liveCount;
+}
+
+uint64_t PhysicsWorld::userData(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r ? r->userData : 0;
+}
+
+void PhysicsWorld::setUserData(ColliderId id, uint64_t userData) {
+    if (Record* r = impl_->find(id)) r->userData = userData;
+}
+
+bool PhysicsWorld::isEnabled(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r && r->enabled;
+}
+
+void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
+    Record* r = impl_->find(id);
+    if (!r || r->enabled == enabled) return;
+    if (!enabled) {
+        impl_->wakeAround(*r);
+        impl_->removeFromWorld(*r);
+        impl_->forgetPairs(r->serial);
+        r->enabled = false;
+    } else {
+        r->enabled = true;
+        impl_->addToWorld(*r);
+        if (btRigidBody* body = r->rigidBody(); body && r->isSimulated()) body->activate(true);
+    }
+}
+
+bool PhysicsWorld::isTrigger(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r && r->isTrigger;
+}
+
+void PhysicsWorld::setTrigger(ColliderId id, bool isTrigger) {
+    Record* r = impl_->find(id);
+    if (!r || r->isCharacter || r->isTrigger == isTrigger) return;
+    r->pose = impl_->currentPose(*r);
+    r->isTrigger = isTrigger;
+    impl_->rebuild(*r);
+}
+
+int PhysicsWorld::layer(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r ? r->layer : 0;
+}
+
+void PhysicsWorld::setLayer(ColliderId id, int layer) {
+    Record* r = impl_->find(id);
+    if (!r || layer < 0 || layer >= kLayerCount || r->layer == layer) return;
+    r->pose = impl_->currentPose(*r);
+    r->layer = layer;
+    if (r->isCharacter) r->character.desc.layer = layer;
+    impl_->rebuild(*r);
+}
+
+void PhysicsWorld::setCenter(ColliderId id, const glm::vec3& center) {
+    Record* r = impl_->find(id);
+    if (!r || r->isCharacter) return;
+    r->pose = impl_->currentPose(*r);
+    r->center = center;
+    impl_->rebuild(*r);
+}
+
+bool PhysicsWorld::setShape(ColliderId id, const Shape& shape) {
+    Record* r = impl_->find(id);
+    if (!r || r->isCharacter) return false;
+    if (std::string problem = shapeProblem(shape); !problem.empty()) {
+        eng::Log::error("physics: cannot change collider shape: " + problem);
+        return false;
+    }
+    if (r->hasBody && !r->body.isKinematic && isConcave(shape)) {
+        eng::Log::error("physics: cannot change collider shape: a simulated body needs a convex shape");
+        return false;
+    }
+    r->pose = impl_->currentPose(*r);
+    impl_->rebuild(*r, &shape);
+    return true;
+}
+
+Pose PhysicsWorld::pose(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r ? impl_->currentPose(*r) : Pose{};
+}
+
+void PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
+    Record* r = impl_->find(id);
+    if (!r) return;
+    r->pose.position = pose.position;
+    r->pose.rotation = glm::normalize(pose.rotation);
+    const btTransform xf = impl_->bulletTransform(*r);
+    r->object->setWorldTransform(xf);
+    if (r->isSimulated()) {
+        // A teleport: no swept motion from the old pose.
+        r->object->setInterpolationWorldTransform(xf);
+        r->object->activate(true);
+    }
+    if (r->inWorld) impl_->world->updateSingleAabb(r->object.get());
+}
+
+glm::vec3 PhysicsWorld::scale(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r ? r->scale : glm::vec3(1.0f);
+}
+
+void PhysicsWorld::setScale(ColliderId id, const glm::vec3& scale) {
+    Record* r = impl_->find(id);
+    if (!r || r->isCharacter || r->scale == scale) return;
+    if (!validScale(scale)) {
+        eng::Log::error("physics: ignored a scale with a zero or non-finite axis");
+        return;
+    }
+    r->pose = impl_->currentPose(*r);
+    r->scale = scale;
+    impl_->rebuild(*r);
+}
+
+Aabb PhysicsWorld::bounds(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    if (!r) return {};
+    btVector3 lo, hi;
+    r->btShape->getAabb(r->object->getWorldTransform(), lo, hi);
+    return {toGlm(lo), toGlm(hi)};
+}
+
+// --- bodies ---
+
+bool PhysicsWorld::addBody(ColliderId id, const BodyDesc& desc) {
+    Record* r = impl_->find(id);
+    if (!r || r->hasBody || r->isCharacter) return false;
+    if (!desc.isKinematic && isConcave(r->shape)) {
+        eng::Log::error("physics: a height field or mesh collider can only have a kinematic body");
+        return false;
+    }
+    r->hasBody = true;
+    r->body = desc;
+    impl_->rebuild(*r);
+    return true;
+}
+
+bool PhysicsWorld::removeBody(ColliderId id) {
+    Record* r = impl_->find(id);
+    if (!r || !r->hasBody) return false;
+    r->pose = impl_->currentPose(*r);
+    impl_->wakeAround(*r);
+    r->hasBody = false;
+    impl_->rebuild(*r);
+    return true;
+}
+
+bool PhysicsWorld::hasBody(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r && r->hasBody;
+}
+
+bool PhysicsWorld::isKinematic(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r && r->hasBody && r->body.isKinematic;
+}
+
+void PhysicsWorld::setKinematic(ColliderId id, bool isKinematic) {
+    Record* r = impl_->find(id);
+    if (!r || !r->hasBody || r->body.isKinematic == isKinematic) return;
+    if (!isKinematic && isConcave(r->shape)) {
+        eng::Log::error("physics: a height field or mesh collider can only have a kinematic body");
+        return;
+    }
+    r->pose = impl_->currentPose(*r);
+    r->body.isKinematic = isKinematic;
+    impl_->rebuild(*r);
+}
+
+float PhysicsWorld::mass(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r && r->hasBody ? r->body.mass : 0.0f;
+}
+
+void PhysicsWorld::setMass(ColliderId id, float mass) {
+    Record* r = impl_->find(id);
+    if (!r || !r->hasBody) return;
+    r->body.mass = std::max(kMinMass, mass);
+    if (r->isSimulated()) {
+        btRigidBody* body = r->rigidBody();
+        btVector3 inertia(0, 0, 0);
+        r->btShape->calculateLocalInertia(r->body.mass, inertia);
+        body->setMassProps(r->body.mass, inertia);
+        body->updateInertiaTensor();
+        body->activate(true);
+    }
+}
+
+void PhysicsWorld::setDrag(ColliderId id, float drag, float angularDrag) {
+    if (Record* r = impl_->find(id); r && r->hasBody) {
+        r->body.drag = std::max(0.0f, drag);
+        r->body.angularDrag = std::max(0.0f, angularDrag);
+    }
+}
+
+void PhysicsWorld::setUseGravity(ColliderId id, bool useGravity) {
+    Record* r = impl_->find(id);
+    if (!r || !r->hasBody || r->body.useGravity == useGravity) return;
+    r->body.useGravity = useGravity;
+    if (!r->isSimulated()) return;
+    btRigidBody* body = r->rigidBody();
+    if (useGravity) {
+        body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(impl_->world->getGravity());
+    } else {
+        body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(btVector3(0, 0, 0));
+    }
+    body->activate(true);
+}
+
+bool PhysicsWorld::isSleeping(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r && r->isSimulated() && r->object->getActivationState() == ISLAND_SLEEPING;
+}
+
+glm::vec3 PhysicsWorld::velocity(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    if (!r || !r->rigidBody()) return glm::vec3(0.0f);
+    return toGlm(r->rigidBody()->getLinearVelocity());
+}
+
+void PhysicsWorld::setVelocity(ColliderId id, const glm::vec3& v) {
+    Record* r = impl_->find(id);
+    if (!r || !r->isSimulated()) return;
+    r->rigidBody()->setLinearVelocity(toBt(v));
+    r->rigidBody()->activate(true);
+}
+
+glm::vec3 PhysicsWorld::angularVelocity(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    if (!r || !r->rigidBody()) return glm::vec3(0.0f);
+    return toGlm(r->rigidBody()->getAngularVelocity());
+}
+
+void PhysicsWorld::setAngularVelocity(ColliderId id, const glm::vec3& w) {
+    Record* r = impl_->find(id);
+    if (!r || !r->isSimulated()) return;
+    r->rigidBody()->setAngularVelocity(toBt(w));
+    r->rigidBody()->activate(true);
+}
+
+namespace {
+
+// Force and Acceleration feed the next step's force sum; Impulse and VelocityChange change the
+// velocity at once. Acceleration and VelocityChange ignore the mass.
+void applyLinear(btRigidBody& body, const btVector3& v, ForceMode mode, const btVector3* relPos) {
+    const float mass = body.getInvMass() > 0 ? 1.0f / body.getInvMass() : 0.0f;
+    const bool impulse = mode == ForceMode::Impulse || mode == ForceMode::VelocityChange;
+    const btVector3 f = (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) ? v * mass : v;
+    if (impulse) {
+        if (relPos)
+            body.applyImpulse(f, *relPos);
+        else
+            body.applyCentralImpulse(f);
+    } else {
+        if (relPos)
+            body.applyForce(f, *relPos);
+        else
+            body.applyCentralForce(f);
+    }
+    body.activate(true);
+}
+
+// Gap between a point and the volume of a collider (0 when the point is inside).
+float distanceToVolume(const btCollisionObject& obj, const btVector3& point) {
+    const btCollisionShape* shape = obj.getCollisionShape();
+    const btVector3 local = obj.getWorldTransform().invXform(point);
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            const btVector3 d(std::max(0.0f, std::abs(local.x()) - h.x()),
+                              std::max(0.0f, std::abs(local.y()) - h.y()),
+                              std::max(0.0f, std::abs(local.z()) - h.z()));
+            return d.length();
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            return std::max(0.0f, local.length() - static_cast<const btSphereShape*>(shape)->getRadius());
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCapsuleShape*>(shape);
+            const float hh = c->getHalfHeight();
+            const btVector3 onAxis(0, std::clamp(local.y(), -hh, hh), 0);
+            return std::max(0.0f, (local - onAxis).length() - c->getRadius());
+        }
+        default: {
+            btVector3 lo, hi;
+            shape->getAabb(obj.getWorldTransform(), lo, hi);
+            const btVector3 c = point;
+            const btVector3 d(std::max({0.0f, lo.x() - c.x(), c.x() - hi.x()}),
+                              std::max({0.0f, lo.y() - c.y(), c.y() - hi.y()}),
+                              std::max({0.0f, lo.z() - c.z(), c.z() - hi.z()}));
+            return d.length();
+        }
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::addForce(ColliderId id, const glm::vec3& force, ForceMode mode) {
+    Record* r = impl_->find(id);
+    if (!r || !r->isSimulated()) return;
+    applyLinear(*r->rigidBody(), toBt(force), mode, nullptr);
+}
+
+void PhysicsWorld::addForceAtPosition(ColliderId id, const glm::vec3& force, const glm::vec3& position,
+                                      ForceMode mode) {
+    Record* r = impl_->find(id);
+    if (!r || !r->isSimulated()) return;
+    btRigidBody& body = *r->rigidBody();
+    const btVector3 rel = toBt(position) - body.getCenterOfMassPosition();
+    applyLinear(body, toBt(force), mode, &rel);
+}
+
+void PhysicsWorld::addTorque(ColliderId id, const glm::vec3& torque, ForceMode mode) {
+    Record* r = impl_->find(id);
+    if (!r || !r->isSimulated()) return;
+    btRigidBody& body = *r->rigidBody();
+    btVector3 t = toBt(torque);
+    if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) {
+        // Scale by the inertia so that the change of spin does not depend on the mass.
+        const btVector3 invI = body.getInvInertiaDiagLocal();
+        const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+        btVector3 local = basis.transpose() * t;
+        for (int i = 0; i < 3; ++i) local[i] = invI[i] > 0 ? local[i] / invI[i] : 0;
+        t = basis * local;
+    }
+    if (mode == ForceMode::Impulse || mode == ForceMode::VelocityChange)
+        body.applyTorqueImpulse(t);
+    else
+        body.applyTorque(t);
+    body.activate(true);
+}
+
+void PhysicsWorld::addExplosionForce(ColliderId id, float force, const glm::vec3& centre, float radius,
+                                     float upwardsModifier, ForceMode mode) {
+    Record* r = impl_->find(id);
+    if (!r || !r->isSimulated() || !r->inWorld) return;
+    btRigidBody& body = *r->rigidBody();
+    const btVector3 c = toBt(centre);
+    const float gap = distanceToVolume(body, c);
+    float scaleBy = 1.0f;
+    if (radius > 0) {
+        if (gap > radius) return;
+        scaleBy = 1.0f - gap / radius;
+    }
+    const btVector3 from = c - btVector3(0, upwardsModifier, 0);
+    btVector3 dir = body.getCenterOfMassPosition() - from;
+    if (dir.length2() < 1e-12f) dir = btVector3(0, 1, 0);
+    dir.normalize();
+    applyLinear(body, dir * (force * scaleBy), mode, nullptr);
+}
+
+// --- characters ---
+
+ColliderId PhysicsWorld::createCharacter(const CharacterDesc& desc) {
+    if (!(desc.radius > 0) || !(desc.height >= 0) || desc.layer < 0 || desc.layer >= kLayerCount) {
+        eng::Log::error("physics: cannot create character: radius must be positive and layer 0..31");
+        return {};
+    }
+    auto r = std::make_unique<Record>();
+    r->isCharacter = true;
+    r->character.desc = desc;
+    r->character.desc.height = std::max(desc.height, 2 * desc.radius);
+    r->character.desc.slopeLimit = std::clamp(desc.slopeLimit, 0.0f, 90.0f);
+    r->character.desc.stepOffset = std::max(0.0f, desc.stepOffset);
+    r->character.desc.skinWidth = std::max(0.001f, desc.skinWidth);
+    r->userData = desc.userData;
+    r->shape = CapsuleShape{desc.radius, r->character.desc.height};
+    r->center = desc.center;
+    r->enabled = desc.enabled;
+    r->layer = desc.layer;
+    r->pose.position = desc.position;
+    const ColliderId id = impl_->allocate(std::move(r));
+    Record& rec = *impl_->find(id);
+    impl_->buildShape(rec);
+    impl_->buildObject(rec);
+    impl_->addToWorld(rec);
+    return id;
+}
+
+bool PhysicsWorld::isCharacter(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r && r->isCharacter;
+}
+
+uint32_t PhysicsWorld::move(ColliderId id, const glm::vec3& displacement) {
+    Record* r = impl_->find(id);
+    if (!r || !r->isCharacter) return CollisionNone;
+    return impl_->moveCharacter(*r, displacement);
+}
+
+bool PhysicsWorld::isGrounded(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r && r->isCharacter && r->character.grounded;
+}
+
+uint32_t PhysicsWorld::collisionFlags(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    return r && r->isCharacter ? r->character.flags : CollisionNone;
+}
+
+CharacterDesc PhysicsWorld::characterDesc(ColliderId id) const {
+    const Record* r = impl_->find(id);
+    if (!r || !r->isCharacter) return {};
+    CharacterDesc d = r->character.desc;
+    d.position = r->pose.position;
+    d.enabled = r->enabled;
+    d.userData = r->userData;
+    d.layer = r->layer;
+    return d;
+}
+
+void PhysicsWorld::setCharacterGeometry(ColliderId id, float radius, float height, const glm::vec3& center) {
+    Record* r = impl_->find(id);
+    if (!r || !r->isCharacter || !(radius > 0)) return;
+    auto& d = r->character.desc;
+    d.radius = radius;
+    d.height = std::max(height, 2 * radius);
+    d.center = center;
+    r->center = center;
+    r->shape = CapsuleShape{d.radius, d.height};
+    impl_->rebuild(*r);
+}
+
+void PhysicsWorld::setCharacterLimits(ColliderId id, float slopeLimit, float stepOffset) {
+    Record* r = impl_->find(id);
+    if (!r || !r->isCharacter) return;
+    r->character.desc.slopeLimit = std::clamp(slopeLimit, 0.0f, 90.0f);
+    r->character.desc.stepOffset = std::max(0.0f, stepOffset);
+}
+
+// --- simulation ---
+
+void PhysicsWorld::step(float dt) {
+    Impl& im = *impl_;
+    im.events.clear();
+    if (!(dt > 0)) return;
+    if (im.simulatedDirty) {
+        im.simulated.clear();
+        for (auto& r : im.slots)
+            if (r && r->inWorld && r->isSimulated()) im.simulated.push_back(r.get());
+        im.simulatedDirty = false;
+    }
+    for (Record* r : im.simulated) {
+        btRigidBody* body = r->rigidBody();
+        if (body->isActive()) {
+            if (r->body.drag > 0)
+                body->setLinearVelocity(body->getLinearVelocity() / (1.0f + r->body.drag * dt));
+            if (r->body.angularDrag > 0)
+                body->setAngularVelocity(body->getAngularVelocity() / (1.0f + r->body.angularDrag * dt));
+        }
+        r->preStepVelocity = toGlm(body->getLinearVelocity());
+    }
+    im.world->stepSimulation(dt, 0, dt);
+    im.collectEvents();
+}
+
+const std::vector<ContactEvent>& PhysicsWorld::events() const {
+    return impl_->events;
+}
+
+glm::vec3 PhysicsWorld::gravity() const {
+    return toGlm(impl_->world->getGravity());
+}
+
+void PhysicsWorld::setGravity(const glm::vec3& g) {
+    impl_->world->setGravity(toBt(g));
+    for (auto& r : impl_->slots) {
+        if (!r || !r->isSimulated()) continue;
+        btRigidBody* body = r->rigidBody();
+        if (r->body.useGravity) body->setGravity(toBt(g));
+        body->activate(true);
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
+    return impl_->layersCollide(a, b);
+}
+
+void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
+    if (impl_->layersCollide(a, b) == collide) return;
+    auto& m = impl_->matrix;
+    if (collide) {
+        m[a] |= 1u << b;
+        m[b] |= 1u << a;
+    } else {
+        m[a] &= ~(1u << b);
+        m[b] &= ~(1u << a);
+    }
+    // Pairs are filtered when the broad phase finds them, so every collider is re-inserted;
+    // the matrix is set up once per scene, not per frame.
+    for (auto& r : impl_->slots) {
+        if (!r || !r->inWorld) continue;
+        impl_->removeFromWorld(*r);
+        impl_->addToWorld(*r);
+    }
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
+    return *impl_->world;
+}
+
+}  // namespace phys
