@@ -1,6 +1,8 @@
 #include "app/RegisterAll.h"
 
+#include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/ui/Text.h"
 #include "state/register_state.h"
 
@@ -8,7 +10,9 @@ namespace app {
 
 void registerAllTypes() {
     audio::registerTypes();
+    render::registerTypes();
     ui::registerTypes();
+    anim::registerTypes();
     game::registerState();
 }
 

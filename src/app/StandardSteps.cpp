@@ -1,11 +1,33 @@
 // Scenario steps and checks of the UI and audio layers.
 #include "app/Scenario.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/ui/Testing.h"
 #include "platform/ui/Text.h"
 
 namespace app {
 
 void addStandardSteps(ScenarioRunner& runner) {
+    runner.addStep("click", [&runner](const eng::Json& s, std::string& f) {
+        std::string why;
+        if (!s["click"].is_string()) return f = "click needs an object path", false;
+        if (!ui::click(runner.engine(), s["click"].get<std::string>(), &why)) return f = why, false;
+        return true;
+    });
+    runner.addStep("tap", [&runner](const eng::Json& s, std::string& f) {
+        // Like click, through hit testing: fails when something covers the button.
+        std::string why;
+        if (!s["tap"].is_string()) return f = "tap needs an object path", false;
+        if (!ui::tap(runner.engine(), s["tap"].get<std::string>(), &why)) return f = why, false;
+        return true;
+    });
+    runner.addStep("slider", [&runner](const eng::Json& s, std::string& f) {
+        std::string why;
+        if (!s["slider"].is_string() || !s.contains("value") || !s["value"].is_number())
+            return f = "slider needs an object path and a \"value\"", false;
+        if (!ui::setSlider(runner.engine(), s["slider"].get<std::string>(), s["value"].get<float>(), &why))
+            return f = why, false;
+        return true;
+    });
     runner.addCheck("text", [&runner](const eng::Json& c, std::string& actual) {
         eng::GameObject* o = runner.object(c["text"].get<std::string>(), actual);
         if (!o) return false;
