@@ -33,7 +33,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), config_(op
 }
 
 Engine::~Engine() {
-    for (auto& s : systems_) s->shutdown(*this);
+    forEachSystem([&](Subsystem& s) { s.shutdown(*this); });
     // Tear down every object with its hooks, surviving ones included, then the subsystems.
     std::vector<GameObject*> roots;
     for (GameObject* o : objectList_)
@@ -565,12 +565,12 @@ void Engine::activate(std::shared_ptr<SceneData> data) {
     time_.timeSinceLevelLoad = 0;
     // Parents come before their children in `created`, so the active flags resolve top-down.
     for (GameObject* o : created) registerLive(*o, scene_.handle);
-    for (auto& s : systems_) s->sceneActivating(*this, scene_);
+    forEachSystem([&](Subsystem& s) { s.sceneActivating(*this, scene_); });
     for (GameObject* r : roots) {
         Ref<GameObject> ref(r);
         if (ref) callAwakeAndEnable(*r);
     }
-    for (auto& s : systems_) s->sceneLoaded(*this, scene_);
+    forEachSystem([&](Subsystem& s) { s.sceneLoaded(*this, scene_); });
 }
 
 std::string Engine::validateScene(const std::string& name) {
@@ -698,20 +698,20 @@ void Engine::frame(double delta) {
     processSceneChange();
 
     input_.beginFrame();
-    for (auto& s : systems_) s->beginFrame(*this);
+    forEachSystem([&](Subsystem& s) { s.beginFrame(*this); });
 
     if (t.timeScale > 0) {
         t.fixedAccumulator += t.deltaTime;
         while (t.fixedAccumulator >= t.fixedDeltaTime - kTimeSlack) {
             t.fixedAccumulator -= t.fixedDeltaTime;
-            for (auto& s : systems_) s->fixedStep(*this, t.fixedDeltaTime);
+            forEachSystem([&](Subsystem& s) { s.fixedStep(*this, t.fixedDeltaTime); });
         }
     }
 
     runStarts();
     runList(updates_, &Component::updateSlot_, &Component::update);
     scheduler_.runDue();
-    for (auto& s : systems_) s->lateFrame(*this, t.deltaTime);
+    forEachSystem([&](Subsystem& s) { s.lateFrame(*this, t.deltaTime); });
     runList(lates_, &Component::lateSlot_, &Component::lateUpdate);
     processPendingDestroys();
     if (renderHook_) renderHook_();

@@ -222,6 +222,11 @@ private:
         void compact(int Component::*slot);
     };
 
+    // Subsystems may be created while these run (a tween made from a fader step): walk by index.
+    template <class F>
+    void forEachSystem(F&& f) {
+        for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+    }
     GameObject* newObject(std::string name, bool live);
     void registerLive(GameObject& obj, int sceneHandle);
     void setLiveComponent(Component& c, bool live);
