@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 
 namespace app {
-// Plays in a window until the player quits. Returns the exit code.
-int runWindow(eng::Engine& engine, const CommandLine& cmd);
+// Opens the window and the sound device, loads the start scene and plays until the player quits.
+// Returns the exit code.
+int runWindow(eng::Engine& engine, const CommandLine& cmd, const std::string& startScene);
 }  // namespace app

@@ -90,12 +90,15 @@ int main(int argc, char** argv) {
 
     const std::string scene = !cmd.scene.empty() ? cmd.scene
                               : engine.buildScenes().empty() ? std::string() : engine.buildScenes().front();
-    if (scene.empty() || !engine.loadSceneNow(scene)) {
+    if (scene.empty()) {
+        std::cerr << "hunt: no start scene (assets/scenes/build.json is empty)\n";
+        return 1;
+    }
+    if (!cmd.headless) return app::runWindow(engine, cmd, scene);
+    if (!engine.loadSceneNow(scene)) {
         std::cerr << "hunt: cannot start in scene \"" << scene << "\"\n";
         return 1;
     }
-
-    if (!cmd.headless) return app::runWindow(engine, cmd);
 
     if (!cmd.script.empty()) {
         app::ScenarioRunner runner(engine);
