@@ -4,6 +4,10 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Text.h"
+#include "effects/register_effects.h"
+#include "frontend/register_frontend.h"
+#include "missions/register_missions.h"
+#include "services/register_services.h"
 #include "state/register_state.h"
 
 namespace app {
@@ -14,6 +18,10 @@ void registerAllTypes() {
     ui::registerTypes();
     anim::registerTypes();
     game::registerState();
+    game::registerServices();
+    game::registerEffects();
+    game::registerFrontend();
+    game::registerMissions();
 }
 
 }  // namespace app

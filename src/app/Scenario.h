@@ -43,5 +43,7 @@ private:
 
 // The checks and steps of the UI, audio and game layers register themselves here.
 void addStandardSteps(ScenarioRunner& runner);
+// The checks and steps that mission and front-end scenes need (MissionSteps.cpp).
+void addMissionSteps(ScenarioRunner& runner);
 
 }  // namespace app

@@ -44,6 +44,7 @@ void addStandardSteps(ScenarioRunner& runner) {
         actual = std::to_string(n) + " time(s)";
         return c.contains("count") ? n == c["count"].get<int>() : n > 0;
     });
+    addMissionSteps(runner);
 }
 
 }  // namespace app

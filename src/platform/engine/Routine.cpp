@@ -103,9 +103,6 @@ void Seconds::await_suspend(Routine::Handle h) const {
 }
 
 
-void WaitUntil::await_suspend(Routine::Handle h) {
-    h.promise().scheduler->waitUntil(h.promise().id, std::move(condition));
-}
 
 Scheduler::Scheduler() { states_.emplace_back(); }  // index 0 is the empty id
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace eng {
@@ -80,13 +81,21 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// co_await WaitUntil{cond}: checks cond once per frame from the next frame on.
+// co_await WaitUntil{[this] { return done; }}: checks the condition once per frame from the next
+// frame on. The condition must be trivially destructible (capture `this`, pointers, references and
+// plain numbers): GCC 12 destroys the temporaries of a co_await expression twice, which is harmless
+// only for such values. Capture a pointer to anything bigger.
+template <class F>
 struct WaitUntil {
-    std::function<bool()> condition;
-    bool await_ready() const { return condition && condition(); }
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "WaitUntil: capture only pointers, references and plain values (see Routine.h)");
+    F condition;
+    bool await_ready() { return condition(); }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
 };
+template <class F>
+WaitUntil(F) -> WaitUntil<F>;
 
 // Runs the routines and delayed calls of one engine. Main thread only.
 class Scheduler {
@@ -164,6 +173,11 @@ private:
     double now_ = 0;
     int64_t frame_ = 0;
 };
+
+template <class F>
+void WaitUntil<F>::await_suspend(Routine::Handle h) {
+    h.promise().scheduler->waitUntil(h.promise().id, std::function<bool()>(condition));
+}
 
 // Inline: waiting one frame is the most frequent suspension.
 inline void NextFrame::await_suspend(Routine::Handle h) const {

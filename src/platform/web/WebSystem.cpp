@@ -27,9 +27,10 @@ Options WebSystem::optionsFor(const eng::Config& config) {
     constexpr double kDay = 86400.0;
     o.connectTimeout = millis(bounded(config, "web.connectTimeout", o.connectTimeout.count() / 1000.0, kDay));
     o.totalTimeout = millis(bounded(config, "web.totalTimeout", o.totalTimeout.count() / 1000.0, kDay));
-    o.lowSpeedLimit = static_cast<long>(bounded(config, "web.lowSpeedLimit", static_cast<double>(o.lowSpeedLimit), 1e9));
-    o.lowSpeedTime = std::chrono::seconds(
-        static_cast<long long>(bounded(config, "web.lowSpeedTime", static_cast<double>(o.lowSpeedTime.count()), kDay)));
+    o.lowSpeedLimit =
+        static_cast<long>(bounded(config, "web.lowSpeedLimit", static_cast<double>(o.lowSpeedLimit), 1e9));
+    o.lowSpeedTime = std::chrono::seconds(static_cast<long long>(
+        bounded(config, "web.lowSpeedTime", static_cast<double>(o.lowSpeedTime.count()), kDay)));
     o.maxRedirects = static_cast<int>(bounded(config, "web.maxRedirects", o.maxRedirects, 50));
     o.maxBodyBytes = static_cast<std::size_t>(
         bounded(config, "web.maxBodyBytes", static_cast<double>(o.maxBodyBytes), 1024.0 * 1024 * 1024));

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's part of the web layer: one client for the run, whose finished requests are handed
 // over at the start of every frame, on the main thread. A routine waits for a request with
-//   co_await eng::WaitUntil{[request] { return !request.isPending(); }};
+//   co_await eng::WaitUntil{[&request] { return !request.isPending(); }};  // capture by reference
 //
 // Installation settings (eng::Config), read when the system is first used; defaults are those
 // of web::Options:

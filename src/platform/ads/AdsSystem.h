@@ -1,0 +1,37 @@
+#pragma once
+// The engine's part of the ad layer: one Mediation for the run, ticked every frame with unscaled
+// time (a mission that stops game time must not stall its ad) and published as
+// ads::Mediation::shared() so that the window can draw the full-screen ad.
+//
+// Installation settings (eng::Config), read when the system is first used:
+//   "ads.inventory"      inventory file; empty: <assets>/ads/inventory.json
+//   "ads.seed"           seed of the layer's own generator (default 1)
+//   "ads.loadSeconds"    seconds from a request to its fill or no-fill (default 0.5)
+//   "ads.retrySeconds"   wait after a no-fill (default 10)
+//   "ads.bannerInterval" seconds between banner requests; 0 or less: no banners (default 30)
+#include <memory>
+
+#include "platform/ads/Mediation.h"
+#include "platform/engine/Engine.h"
+
+namespace ads {
+
+class AdsSystem : public eng::Subsystem {
+public:
+    AdsSystem();  // configured from the live engine
+    ~AdsSystem() override;
+
+    Mediation& mediation() { return *mediation_; }
+
+    void beginFrame(eng::Engine& engine) override;
+
+    // The live engine's ad system, made on first use.
+    static AdsSystem& get() { return eng::engine().system<AdsSystem>(); }
+    // What the system reads from the engine's options and config.
+    static MediationConfig configFor(eng::Engine& engine);
+
+private:
+    std::unique_ptr<Mediation> mediation_;
+};
+
+}  // namespace ads

@@ -1,0 +1,84 @@
+#pragma once
+// The render assets of one engine: textures, sprites, materials, meshes, models and height
+// fields, by name, each made once on first use and then shared (the same name is the same
+// instance until the engine goes away).
+//
+// Where they come from, under the engine's assets folder:
+//   textures/*.json   { "textures": { name: recipe, ... },            (TextureRecipe.h)
+//                       "sprites":  { name: { "texture": t, "rect": [x, y, w, h] }, ... } }
+//   materials/*.json  { "materials": { name: { ... }, ... } }          (Material.h)
+//   models/<Name>.json                                                 (Model.h)
+// Meshes are the primitives (Mesh.h) and the terrains of model files; every texture is also a
+// sprite of its own name.
+//
+// A file that cannot be read is skipped with one error line naming it; a name defined twice
+// keeps its first definition, with an error line. Lookups of unknown names fail with `err` set
+// ("unknown texture \"x\"") and log nothing: the caller (a scene file's field, usually) reports
+// it once.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Model.h"
+#include "platform/render/Texture.h"
+
+namespace render {
+
+class AssetLibrary : public eng::Subsystem {
+public:
+    AssetLibrary();  // the live engine's assets folder
+    explicit AssetLibrary(std::filesystem::path assetsDir);
+
+    const std::filesystem::path& assetsDir() const { return dir_; }
+
+    std::shared_ptr<Texture> texture(const std::string& name, std::string& err);
+    std::shared_ptr<Sprite> sprite(const std::string& name, std::string& err);
+    MaterialRef material(const std::string& name, std::string& err);
+    MeshRef mesh(const std::string& name, std::string& err);
+    ModelRef model(const std::string& name, std::string& err);
+    std::shared_ptr<HeightField> heightField(const std::string& name, std::string& err);
+
+    // Assets made in code (web images, tests). False, and nothing changes, when the name is
+    // empty or already known.
+    bool addTexture(std::shared_ptr<Texture> t);
+    bool addMaterial(MaterialRef m);
+
+    // Every name that can be asked for, sorted.
+    std::vector<std::string> textureNames();
+    std::vector<std::string> spriteNames();  // the named sprites (not the whole-texture ones)
+    std::vector<std::string> materialNames();
+    std::vector<std::string> modelNames();
+
+private:
+    struct Recipe {
+        eng::Json json;
+        std::string file;
+    };
+    void indexTextures();
+    void indexMaterials();
+    bool validName(const std::string& name, const char* kind, std::string& err) const;
+    bool readModelFile(const std::string& name, eng::Json& out, std::string& err);
+    std::shared_ptr<HeightField> terrain(const std::string& name, const eng::Json& file, std::string& err);
+
+    std::filesystem::path dir_;
+    std::recursive_mutex mutex_;  // model building reaches back in for materials and meshes
+    bool texturesIndexed_ = false, materialsIndexed_ = false;
+    std::map<std::string, Recipe> textureRecipes_, spriteRecipes_, materialRecipes_;
+    std::map<std::string, std::shared_ptr<Texture>> textures_;
+    std::map<std::string, std::shared_ptr<Sprite>> sprites_;
+    std::map<std::string, MaterialRef> materials_;
+    std::map<std::string, MeshRef> meshes_;
+    std::map<std::string, ModelRef> models_;
+    std::map<std::string, std::shared_ptr<HeightField>> heightFields_;
+};
+
+// The asset library of the live engine.
+AssetLibrary& assets();
+
+}  // namespace render

@@ -1,0 +1,385 @@
+#include "platform/render/GlRenderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/render/Light.h"
+
+namespace render {
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec3 uCamPos;
+uniform vec2 uTiling;
+out vec3 vNormal;
+out vec2 vUv;
+out float vDist;
+void main() {
+    vec4 wp = uModel * vec4(aPos, 1.0);
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv * uTiling;
+    vDist = length(wp.xyz - uCamPos);
+    gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in float vDist;
+uniform sampler2D uTex;
+uniform bool uHasTex;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform bool uUnlit;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform bool uFogOn;
+out vec4 fragColor;
+void main() {
+    vec4 albedo = uColor;
+    if (uHasTex) albedo *= texture(uTex, vUv);
+    vec3 c = albedo.rgb;
+    if (!uUnlit) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float diffuse = max(dot(n, -uLightDir), 0.0);
+        // A little more ambient from the sky than from the ground.
+        vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+        c = albedo.rgb * (ambient + uLightColor * diffuse);
+        if (uFogOn) c = mix(c, uFogColor, clamp((vDist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0));
+    }
+    fragColor = vec4(c, albedo.a);
+}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    // One triangle that covers the screen.
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.999999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCamPos);
+    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.6)) : mix(uHorizon, uBottom, pow(-dir.y, 0.4));
+    float sun = max(dot(dir, -uSunDir), 0.0);
+    c += uSunColor * (pow(sun, 400.0) * 1.5 + pow(sun, 12.0) * 0.12);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+GLuint compile(GLenum type, const char* src, std::string& err) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetShaderInfoLog(s, sizeof(log), nullptr, log);
+        err = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string& err) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, err);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, err);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetProgramInfoLog(p, sizeof(log), nullptr, log);
+        err = std::string("program: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void setColor3(GLint loc, const eng::Color& c, float k = 1.0f) {
+    glUniform3f(loc, c.r * k, c.g * k, c.b * k);
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+    shutdown();
+}
+
+bool GlRenderer::init(std::string& err) {
+    litProgram_ = link(kLitVertex, kLitFragment, err);
+    if (!litProgram_) return false;
+    skyProgram_ = link(kSkyVertex, kSkyFragment, err);
+    if (!skyProgram_) return false;
+    auto L = [&](const char* n) { return glGetUniformLocation(litProgram_, n); };
+    lit_ = {L("uModel"),   L("uViewProj"), L("uNormalMat"), L("uCamPos"),   L("uTiling"),
+            L("uTex"),     L("uHasTex"),   L("uColor"),     L("uLightDir"), L("uLightColor"),
+            L("uAmbient"), L("uUnlit"),    L("uFogColor"),  L("uFog"),      L("uFogOn")};
+    auto S = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
+    sky_ = {S("uInvViewProj"), S("uCamPos"), S("uTop"),     S("uHorizon"),
+            S("uBottom"),      S("uSunDir"), S("uSunColor")};
+    glGenVertexArrays(1, &skyVao_);
+    // The 3D view repeats textures (tiled ground); the UI samples the same textures clamped.
+    glGenSamplers(1, &repeatSampler_);
+    glSamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(repeatSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(repeatSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Ground seen at a low angle stays sharp instead of smearing into streaks.
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+        glSamplerParameterf(repeatSampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+    return true;
+}
+
+void GlRenderer::release(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ebo) glDeleteBuffers(1, &g.ebo);
+    g.vao = g.vbo = g.ebo = 0;
+}
+
+void GlRenderer::shutdown() {
+    for (auto& [k, g] : meshes_) release(g);
+    meshes_.clear();
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.name);
+    textures_.clear();
+    if (litProgram_) glDeleteProgram(litProgram_);
+    if (skyProgram_) glDeleteProgram(skyProgram_);
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (repeatSampler_) glDeleteSamplers(1, &repeatSampler_);
+    litProgram_ = skyProgram_ = skyVao_ = repeatSampler_ = 0;
+}
+
+GlRenderer::GpuMesh* GlRenderer::mesh(const MeshRef& m) {
+    if (!m || m->indices.empty()) return nullptr;
+    GpuMesh& g = meshes_[m.get()];
+    if (g.source.lock() != m || g.version != m->version || !g.vao) {
+        release(g);
+        g.source = m;
+        g.version = m->version;
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(Vertex)),
+                     m->vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)),
+                     m->indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glBindVertexArray(0);
+        g.count = static_cast<GLsizei>(m->indices.size());
+    }
+    g.lastUsed = frame_;
+    return &g;
+}
+
+GLuint GlRenderer::texture(const Texture& t) {
+    if (t.width <= 0 || t.height <= 0 || t.rgba.size() < static_cast<size_t>(t.width) * t.height * 4)
+        return 0;
+    GpuTexture& g = textures_[&t];
+    if (!g.name || g.id != t.id || g.version != t.version) {
+        if (!g.name) glGenTextures(1, &g.name);
+        glBindTexture(GL_TEXTURE_2D, g.name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        g.id = t.id;
+        g.version = t.version;
+    }
+    g.lastUsed = frame_;
+    return g.name;
+}
+
+void GlRenderer::beginFrame(int width, int height) {
+    ++frame_;
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::drawSky(const Camera& camera, const Environment& env, const glm::mat4& viewProj,
+                         const eng::vec3& sunDir) {
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+    eng::vec3 cam = camera.transform().position();
+    glUniform3f(sky_.camPos, cam.x, cam.y, cam.z);
+    setColor3(sky_.top, env.skyTop);
+    setColor3(sky_.horizon, env.skyHorizon);
+    setColor3(sky_.bottom, env.skyBottom);
+    glUniform3f(sky_.sunDir, sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(sky_.sunColor, 1.0f, 0.95f, 0.8f);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const Environment& env = world.environment();
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const glm::mat4 viewProj = camera.projectionMatrix(aspect) * camera.viewMatrix();
+    const eng::vec3 camPos = camera.transform().position();
+
+    eng::vec3 lightDir(0.3f, -0.8f, 0.5f);
+    eng::Color lightColor{0, 0, 0, 1};
+    if (const Light* l = world.mainLight()) {
+        lightDir = l->direction();
+        lightColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+    }
+    lightDir = glm::normalize(lightDir);
+
+    glViewport(0, 0, width, height);
+    switch (camera.clearFlags) {
+        case CameraClearFlags::Skybox:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawSky(camera, env, viewProj, lightDir);
+            break;
+        case CameraClearFlags::SolidColor:
+            glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+
+    glUseProgram(litProgram_);
+    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(lit_.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform3f(lit_.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    setColor3(lit_.lightColor, lightColor);
+    setColor3(lit_.ambient, env.ambient);
+    setColor3(lit_.fogColor, env.fogColor);
+    glUniform2f(lit_.fog, env.fogStart, env.fogEnd);
+    glUniform1i(lit_.fogOn, env.fog ? 1 : 0);
+    glUniform1i(lit_.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, repeatSampler_);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+
+    bool blending = false;
+    for (const DrawItem& d : world.collect(camera)) {
+        GpuMesh* g = mesh(d.mesh);
+        if (!g) continue;
+        if (d.transparent && !blending) {
+            blending = true;
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        // Our view space is left-handed, so triangles that wind counter-clockwise around their
+        // outward normal appear clockwise on screen; a mirroring scale turns that round again.
+        const bool mirrored = glm::determinant(glm::mat3(d.world)) < 0;
+        glFrontFace(mirrored ? GL_CCW : GL_CW);
+        glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(d.world));
+        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.world)));
+        glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform2f(lit_.tiling, d.tiling.x, d.tiling.y);
+        glUniform4f(lit_.color, d.color.r, d.color.g, d.color.b, d.color.a);
+        glUniform1i(lit_.unlit, d.unlit ? 1 : 0);
+        GLuint tex = d.texture ? texture(*d.texture) : 0;
+        glUniform1i(lit_.hasTex, tex ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+    glBindSampler(0, 0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+}
+
+void GlRenderer::endFrame() {
+    // Keep a GPU copy for a few seconds after its last use, so that panels switched on and off
+    // do not upload again each time.
+    constexpr uint64_t kKeepFrames = 600;
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired() || frame_ - it->second.lastUsed > kKeepFrames) {
+            release(it->second);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            glDeleteTextures(1, &it->second.name);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace render

@@ -1,0 +1,75 @@
+#pragma once
+// The forward renderer: OpenGL 3.3 core through libepoxy. Per-pixel light from one directional
+// light, ambient light and distance fog, textured or flat colours, a sky gradient. GPU copies of
+// meshes and textures are made on first use and refreshed when their version changes.
+// Needs a current GL context for everything but construction.
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/render/Texture.h"
+
+namespace render {
+
+class GlRenderer {
+public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the shaders. False with `err` when the driver refuses them.
+    bool init(std::string& err);
+    void shutdown();
+
+    // Starts a frame of w x h pixels (clears to black: nothing shows where no camera draws).
+    void beginFrame(int width, int height);
+    // Draws what one camera sees over the whole frame, after its clear.
+    void drawCamera(const Camera& camera, RenderWorld& world, int width, int height);
+    // Drops GPU copies whose mesh or texture is gone or was not used for a while.
+    void endFrame();
+
+    // The GPU texture of `t`, uploaded or refreshed as needed (also for the UI's images).
+    GLuint texture(const Texture& t);
+
+    size_t meshesOnGpu() const { return meshes_.size(); }
+    size_t texturesOnGpu() const { return textures_.size(); }
+
+private:
+    struct GpuMesh {
+        std::weak_ptr<Mesh> source;
+        uint64_t version = 0;
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei count = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct GpuTexture {
+        uint64_t id = 0;
+        uint64_t version = 0;
+        GLuint name = 0;
+        uint64_t lastUsed = 0;
+    };
+    GpuMesh* mesh(const MeshRef& m);
+    void drawSky(const Camera& camera, const Environment& env, const glm::mat4& viewProj,
+                 const eng::vec3& sunDir);
+    static void release(GpuMesh& g);
+
+    GLuint litProgram_ = 0, skyProgram_ = 0, skyVao_ = 0, repeatSampler_ = 0;
+    struct {
+        GLint model, viewProj, normalMat, camPos, tiling, tex, hasTex, color, lightDir, lightColor, ambient,
+            unlit, fogColor, fog, fogOn;
+    } lit_{};
+    struct {
+        GLint invViewProj, camPos, top, horizon, bottom, sunDir, sunColor;
+    } sky_{};
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Texture*, GpuTexture> textures_;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace render

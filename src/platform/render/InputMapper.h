@@ -1,0 +1,55 @@
+#pragma once
+// SDL events to the engine's input: keys, the virtual buttons and axes the game reads, the
+// pointer for the UI's hit testing, and the captured mouse.
+//
+//   left mouse button  "Fire1"          W / S, Up / Down     axis "Vertical" (+1 / -1)
+//   right mouse button "Aim"            D / A, Right / Left  axis "Horizontal" (+1 / -1)
+//   G                  "ThrowGrenade"   mouse motion         axes "Mouse X", "Mouse Y" (per frame)
+//   Space              "Jump"           Escape               frees a captured mouse
+//
+// A press and release that both arrive between two frames still reach the game: the release
+// waits for the next frame, so that the button is seen down for one frame.
+#include <SDL.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+namespace render {
+
+eng::Key keyFromScancode(SDL_Scancode sc);
+
+class InputMapper {
+public:
+    float mouseSensitivity = 0.1f;  // axis units per pixel of motion
+    eng::vec2 pixelScale{1, 1};     // drawable pixels per window coordinate (HiDPI)
+    bool pointerToUi = true;        // hand presses and motion to the UI's hit testing
+
+    // Starts a poll: releases that were held back from the last one happen now.
+    void beginPoll(eng::Engine& e);
+    // One event. Returns false when it asks the game to quit (window closed).
+    bool handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured);
+    // Ends a poll: the axes of this frame are written.
+    void endPoll(eng::Engine& e);
+    // Focus lost: everything held is let go.
+    void releaseAll(eng::Engine& e);
+
+    // Escape pressed while the mouse was captured (the window frees it).
+    bool takeEscape() {
+        bool v = escape_;
+        escape_ = false;
+        return v;
+    }
+
+private:
+    void button(eng::Engine& e, const char* name, bool down);
+    std::vector<std::string> downThisPoll_, releaseNext_;
+    std::vector<eng::Key> keyDownThisPoll_, keyReleaseNext_;
+    std::unordered_set<eng::Key> keyHeld_;  // as the next frame will see them
+    eng::vec2 motion_{0, 0};
+    bool escape_ = false;
+};
+
+}  // namespace render

@@ -1,0 +1,33 @@
+#include "platform/render/Material.h"
+
+#include "platform/render/Assets.h"
+
+namespace render {
+
+std::shared_ptr<Texture> Material::texture(const std::string& property) const {
+    auto it = textures_.find(property);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void Material::setTexture(const std::string& property, std::shared_ptr<Texture> texture) {
+    if (texture)
+        textures_[property] = std::move(texture);
+    else
+        textures_.erase(property);
+    ++version_;
+}
+
+std::shared_ptr<Material> Material::clone() const {
+    auto m = std::make_shared<Material>(*this);
+    m->name_ = name_ + " (Instance)";
+    m->version_ = 1;
+    return m;
+}
+
+}  // namespace render
+
+std::shared_ptr<render::Material> eng::AssetTraits<render::Material>::load(const std::string& name,
+                                                                           std::string& err) {
+    if (!eng::Engine::exists()) return err = "no engine to load material \"" + name + "\" for", nullptr;
+    return render::assets().material(name, err);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Every component of the render area, and their registration.
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RainEffect.h"
+#include "platform/render/ScreenTint.h"
+
+namespace render {
+
+// Registers MeshRenderer, Camera, Light, RainEffect and ScreenTint (once; later calls do nothing).
+void registerTypes();
+
+}  // namespace render

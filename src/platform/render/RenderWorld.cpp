@@ -1,0 +1,257 @@
+#include "platform/render/RenderWorld.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RainEffect.h"
+#include "platform/render/ScreenTint.h"
+#include "platform/render/TextureRecipe.h"
+
+namespace render {
+
+RenderWorld& world() {
+    return eng::engine().system<RenderWorld>();
+}
+
+namespace {
+template <class T>
+void addOnce(std::vector<T*>& v, T* p) {
+    if (p && std::find(v.begin(), v.end(), p) == v.end()) v.push_back(p);
+}
+template <class T>
+void removeFrom(std::vector<T*>& v, T* p) {
+    std::erase(v, p);
+}
+
+}  // namespace
+
+// A loose piece (a renderer naming one part) is drawn centred on its own object: the scene puts
+// the object where the piece belongs, so that a physics body on it turns about the piece.
+glm::mat4 partMatrix(const ModelPart& p, bool loosePiece) {
+    if (!loosePiece) return p.local;
+    glm::mat4 m = p.local;
+    m[3] = glm::vec4(0, 0, 0, 1);
+    return m;
+}
+
+namespace {
+eng::Color mul(const eng::Color& a, const eng::Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+}  // namespace
+
+void RenderWorld::add(MeshRenderer* r) {
+    addOnce(renderers_, r);
+}
+void RenderWorld::remove(MeshRenderer* r) {
+    removeFrom(renderers_, r);
+}
+void RenderWorld::add(Camera* c) {
+    addOnce(cameras_, c);
+}
+void RenderWorld::remove(Camera* c) {
+    removeFrom(cameras_, c);
+}
+void RenderWorld::add(Light* l) {
+    addOnce(lights_, l);
+}
+void RenderWorld::remove(Light* l) {
+    removeFrom(lights_, l);
+}
+void RenderWorld::add(RainEffect* r) {
+    addOnce(rain_, r);
+}
+void RenderWorld::remove(RainEffect* r) {
+    removeFrom(rain_, r);
+}
+void RenderWorld::add(ScreenTint* t) {
+    addOnce(tints_, t);
+}
+void RenderWorld::remove(ScreenTint* t) {
+    removeFrom(tints_, t);
+}
+
+std::vector<Camera*> RenderWorld::camerasInDepthOrder() const {
+    std::vector<Camera*> out(cameras_.begin(), cameras_.end());
+    std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+        if (a->depth != b->depth) return a->depth < b->depth;
+        return a->sequence() < b->sequence();
+    });
+    return out;
+}
+
+Camera* RenderWorld::mainCamera() const {
+    Camera* best = nullptr;
+    for (Camera* c : cameras_)
+        if (c->gameObject().compareTag("MainCamera") && (!best || c->sequence() < best->sequence())) best = c;
+    return best;
+}
+
+Light* RenderWorld::mainLight() const {
+    for (Light* l : lights_)
+        if (l->type == LightType::Directional) return l;
+    return nullptr;
+}
+
+std::vector<DrawItem> RenderWorld::collect(const Camera& camera) const {
+    std::vector<DrawItem> opaque, transparent;
+    auto push = [&](DrawItem&& d) {
+        d.transparent = d.color.a < 0.999f;
+        (d.transparent ? transparent : opaque).push_back(std::move(d));
+    };
+    auto fromMaterial = [](DrawItem& d, const MaterialRef& m, const eng::Color& tint) {
+        d.material = m;
+        d.color = tint;
+        if (m) {
+            d.color = mul(m->color(), tint);
+            d.texture = m->mainTexture();
+            d.tiling = m->tiling();
+            d.unlit = m->unlit();
+        }
+    };
+    for (const MeshRenderer* r : renderers_) {
+        if (!camera.sees(r->gameObject().layer())) continue;
+        const glm::mat4 world = r->transform().localToWorld();
+        if (r->model) {
+            for (const ModelPart& p : r->model->parts) {
+                if (!p.mesh || (!r->part.empty() && p.name != r->part)) continue;
+                DrawItem d;
+                d.mesh = p.mesh;
+                d.world = world * partMatrix(p, !r->part.empty());
+                d.renderer = r;
+                // The renderer's material takes the place of the model's default one only.
+                MaterialRef m = (p.usesModelMaterial && r->material) ? r->material : p.material;
+                fromMaterial(d, m, mul(p.color, r->color));
+                push(std::move(d));
+            }
+        } else if (r->mesh) {
+            DrawItem d;
+            d.mesh = r->mesh;
+            d.world = world;
+            d.renderer = r;
+            fromMaterial(d, r->material, r->color);
+            push(std::move(d));
+        }
+    }
+    opaque.insert(opaque.end(), std::make_move_iterator(transparent.begin()),
+                  std::make_move_iterator(transparent.end()));
+    return opaque;
+}
+
+// ---- environment ----------------------------------------------------------------------------
+
+Environment readEnvironment(const eng::Json& env, std::string& err) {
+    Environment e;
+    if (!env.is_object()) return e;
+    auto colour = [&](const eng::Json& j, const char* key, eng::Color& out, const std::string& where) {
+        if (!j.contains(key)) return;
+        eng::Color c;
+        std::string why;
+        if (readColor(j[key], c, why))
+            out = c;
+        else if (err.empty())
+            err = "'" + where + key + "': " + why;
+    };
+    auto number = [&](const eng::Json& j, const char* key, float& out, const std::string& where) {
+        if (!j.contains(key)) return;
+        if (j[key].is_number() && std::isfinite(j[key].get<double>()))
+            out = j[key].get<float>();
+        else if (err.empty())
+            err = "'" + where + key + "': expected a number";
+    };
+    colour(env, "ambient", e.ambient, "");
+    if (env.contains("sky")) {
+        const eng::Json& s = env["sky"];
+        if (s.is_object()) {
+            colour(s, "top", e.skyTop, "sky.");
+            colour(s, "horizon", e.skyHorizon, "sky.");
+            colour(s, "bottom", e.skyBottom, "sky.");
+        } else if (err.empty()) {
+            err = "'sky': expected {\"top\", \"horizon\", \"bottom\"}";
+        }
+    }
+    if (env.contains("fog")) {
+        const eng::Json& f = env["fog"];
+        if (f.is_boolean()) {
+            e.fog = f.get<bool>();
+        } else if (f.is_object()) {
+            e.fog = true;
+            colour(f, "color", e.fogColor, "fog.");
+            number(f, "start", e.fogStart, "fog.");
+            number(f, "end", e.fogEnd, "fog.");
+            if (e.fogEnd <= e.fogStart) e.fogEnd = e.fogStart + 1;
+        } else if (err.empty()) {
+            err = "'fog': expected false or {\"color\", \"start\", \"end\"}";
+        }
+    }
+    return e;
+}
+
+const Environment& RenderWorld::environment() {
+    if (!eng::Engine::exists()) return environment_;
+    const eng::Scene& s = eng::engine().activeScene();
+    if (s.handle != environmentScene_) {
+        environmentScene_ = s.handle;
+        std::string err;
+        environment_ = readEnvironment(s.environment, err);
+        if (!err.empty()) eng::Log::error("scene \"" + s.name + "\": environment " + err);
+    }
+    return environment_;
+}
+
+// ---- overlays -----------------------------------------------------------------------------
+
+int RenderWorld::addOverlay(std::string name, OverlayLayer layer, int order,
+                            std::function<void(Painter&)> draw) {
+    if (!draw) return 0;
+    int id = nextOverlayId_++;
+    overlays_.push_back({id, std::move(name), layer, order, std::move(draw)});
+    return id;
+}
+
+bool RenderWorld::removeOverlay(int id) {
+    auto it = std::find_if(overlays_.begin(), overlays_.end(), [id](const Overlay& o) { return o.id == id; });
+    if (it == overlays_.end()) return false;
+    overlays_.erase(it);
+    return true;
+}
+
+std::vector<std::string> RenderWorld::overlayNames() const {
+    std::vector<std::string> out;
+    for (auto& o : overlays_) out.push_back(o.name);
+    return out;
+}
+
+void RenderWorld::drawOverlays(Painter& painter, OverlayLayer layer) {
+    if (layer == OverlayLayer::UnderUI && eng::Engine::exists()) {
+        const double t = eng::engine().time().unscaledTime;
+        for (const RainEffect* r : rain_) r->draw(painter, t);
+    }
+    // Hooks and tints share one order; ties go to whoever came first (hooks by id, tints by
+    // creation), hooks before tints.
+    struct Entry {
+        int order;
+        int kind;
+        uint64_t seq;
+        std::function<void()> run;
+    };
+    std::vector<Entry> entries;
+    for (const Overlay& o : overlays_)
+        if (o.layer == layer)
+            entries.push_back(
+                {o.order, 0, static_cast<uint64_t>(o.id), [&painter, fn = o.draw] { fn(painter); }});
+    for (const ScreenTint* t : tints_)
+        if ((t->overUI ? OverlayLayer::OverUI : OverlayLayer::UnderUI) == layer)
+            entries.push_back({t->order, 1, t->sequence(), [&painter, t] { t->draw(painter); }});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.seq < b.seq;
+    });
+    for (auto& e : entries) e.run();
+}
+
+}  // namespace render

@@ -1,0 +1,135 @@
+#pragma once
+// What there is to draw in the live engine: the enabled renderers, cameras and lights (they
+// register themselves while active and enabled), the scene's environment, the full-screen
+// overlays other areas hook in, and whether the game wants the mouse captured. No GL here: the
+// window reads this, and headless tests read it the same way.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Painter.h"
+
+namespace render {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class RainEffect;
+class ScreenTint;
+
+// The scene's look, from the "environment" object of its file:
+//   "ambient": colour,
+//   "sky": { "top": colour, "horizon": colour, "bottom": colour },
+//   "fog": { "color": colour, "start": metres, "end": metres }   (or "fog": false)
+// Absent keys keep the defaults below; a bad value is reported once and the default kept.
+struct Environment {
+    eng::Color ambient{0.42f, 0.44f, 0.48f, 1};
+    eng::Color skyTop{0.26f, 0.45f, 0.76f, 1};
+    eng::Color skyHorizon{0.74f, 0.83f, 0.91f, 1};
+    eng::Color skyBottom{0.40f, 0.38f, 0.34f, 1};
+    bool fog = true;
+    eng::Color fogColor{0.72f, 0.80f, 0.87f, 1};
+    float fogStart = 80.0f;
+    float fogEnd = 400.0f;
+};
+// Reads what it knows of `env` over the defaults; `err` collects the first problem.
+Environment readEnvironment(const eng::Json& env, std::string& err);
+
+// One mesh to draw, in world space, with everything the shader needs.
+struct DrawItem {
+    MeshRef mesh;
+    glm::mat4 world{1.0f};
+    std::shared_ptr<Texture> texture;  // the material's "_MainTex", or none
+    eng::Color color{1, 1, 1, 1};      // material colour x part colour x renderer tint
+    eng::vec2 tiling{1, 1};
+    bool unlit = false;
+    bool transparent = false;  // colour alpha below 1: drawn after the opaque ones
+    MaterialRef material;      // the material drawn with (may be empty)
+    const MeshRenderer* renderer = nullptr;
+};
+
+struct ModelPart;
+// A part's matrix within its renderer: the model-space placement, or for a loose piece (the
+// renderer's `part` is set) the same without its offset, centred on the object.
+glm::mat4 partMatrix(const ModelPart& p, bool loosePiece);
+
+enum class OverlayLayer { UnderUI, OverUI };
+
+class RenderWorld : public eng::Subsystem {
+public:
+    // ---- registration (the components call these) ----
+    void add(MeshRenderer* r);
+    void remove(MeshRenderer* r);
+    void add(Camera* c);
+    void remove(Camera* c);
+    void add(Light* l);
+    void remove(Light* l);
+    void add(RainEffect* r);
+    void remove(RainEffect* r);
+    void add(ScreenTint* t);
+    void remove(ScreenTint* t);
+
+    const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    // The active and enabled cameras, lowest depth first (drawn in this order, so a higher depth
+    // draws over a lower one); equal depths keep the order in which the cameras were created.
+    std::vector<Camera*> camerasInDepthOrder() const;
+    // The first active and enabled camera on an object tagged "MainCamera", in creation order.
+    Camera* mainCamera() const;
+    // The first active and enabled directional light; null when there is none.
+    Light* mainLight() const;
+    const std::vector<RainEffect*>& rainEffects() const { return rain_; }
+
+    // What `camera` sees: the renderers on layers in its culling mask, opaque items first.
+    std::vector<DrawItem> collect(const Camera& camera) const;
+
+    // The active scene's environment (read again when the scene changes).
+    const Environment& environment();
+
+    // ---- full-screen overlays ----
+    // `draw` is called every rendered frame with a painter over the whole screen. UnderUI
+    // overlays are drawn over the 3D view and under the UI canvases (rain, blood); OverUI ones
+    // over everything (the fader, the ad overlay). Lower `order` first; equal orders in the
+    // order they were added. Returns an id for removeOverlay.
+    int addOverlay(std::string name, OverlayLayer layer, int order, std::function<void(Painter&)> draw);
+    bool removeOverlay(int id);
+    std::vector<std::string> overlayNames() const;
+    // Draws one layer: hooks and ScreenTint components, plus the rain under the UI.
+    void drawOverlays(Painter& painter, OverlayLayer layer);
+
+    // ---- mouse capture ----
+    // The game asks for a captured (relative) mouse during play and a free pointer in menus;
+    // the window applies it, and frees it again when Escape is pressed.
+    void setCursorLocked(bool locked) { cursorLocked_ = locked; }
+    bool cursorLocked() const { return cursorLocked_; }
+
+    uint64_t nextSequence() { return ++sequence_; }
+
+private:
+    struct Overlay {
+        int id;
+        std::string name;
+        OverlayLayer layer;
+        int order;
+        std::function<void(Painter&)> draw;
+    };
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    std::vector<RainEffect*> rain_;
+    std::vector<ScreenTint*> tints_;
+    std::vector<Overlay> overlays_;
+    int nextOverlayId_ = 1;
+    bool cursorLocked_ = false;
+    uint64_t sequence_ = 0;
+    int environmentScene_ = -1;
+    Environment environment_;
+};
+
+// The render world of the live engine.
+RenderWorld& world();
+
+}  // namespace render

@@ -1,0 +1,383 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Platform.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/InputMapper.h"
+#include "platform/render/Painter.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/ui/Draw.h"
+#include "platform/ui/Gui.h"
+
+namespace render {
+
+namespace {
+
+ImU32 toImColor(const eng::Color& c) {
+    auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+// Overlays draw into an ImGui draw list.
+class ImGuiPainter : public Painter {
+public:
+    ImGuiPainter(ImDrawList* list, eng::vec2 size, GlRenderer& gl, ImFont* font)
+        : list_(list), size_(size), gl_(gl), font_(font) {}
+    eng::vec2 size() const override { return size_; }
+    void fillRect(const Rect& r, const eng::Color& c) override {
+        list_->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, toImColor(c));
+    }
+    void image(const Rect& r, const std::shared_ptr<Texture>& t, const eng::vec4& uv,
+               const eng::Color& tint) override {
+        GLuint name = t ? gl_.texture(*t) : 0;
+        if (!name) return fillRect(r, tint);
+        list_->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)), {r.x, r.y},
+                        {r.x + r.width, r.y + r.height}, {uv.x, uv.y}, {uv.z, uv.w}, toImColor(tint));
+    }
+    void line(eng::vec2 a, eng::vec2 b, const eng::Color& c, float thickness) override {
+        list_->AddLine({a.x, a.y}, {b.x, b.y}, toImColor(c), thickness);
+    }
+    void text(eng::vec2 at, std::string_view s, float px, const eng::Color& c) override {
+        ImFont* f = font_ ? font_ : ImGui::GetFont();
+        list_->AddText(f, px, {at.x, at.y}, toImColor(c), s.data(), s.data() + s.size());
+    }
+
+private:
+    ImDrawList* list_;
+    eng::vec2 size_;
+    GlRenderer& gl_;
+    ImFont* font_;
+};
+
+// A scalable font for the UI: DejaVu Sans when installed (fonts-dejavu-core), else ImGui's own.
+ImFont* loadFont() {
+    ImGuiIO& io = ImGui::GetIO();
+    const char* candidates[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                "/usr/share/fonts/TTF/DejaVuSans.ttf"};
+    for (const char* path : candidates) {
+        if (!std::filesystem::exists(path)) continue;
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        cfg.OversampleV = 2;
+        // Drawn at many sizes from one atlas: a large base keeps big titles sharp.
+        if (ImFont* f = io.Fonts->AddFontFromFileTTF(path, 32.0f, &cfg)) return f;
+    }
+    return io.Fonts->AddFontDefault();
+}
+
+int sdlRefs = 0;  // open windows; SDL's video subsystem stays up while there is one
+
+}  // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    GlRenderer renderer;
+    InputMapper input;
+    ImFont* font = nullptr;
+    bool imgui = false;
+    bool sdlHeld = false;  // this window holds a reference on SDL's video subsystem
+    eng::Engine* engine = nullptr;
+    bool quit = false;
+    bool captured = false;
+    bool captureRequested = false;
+    std::filesystem::path captureFile;
+    Capture capture;
+    bool captureWritten = false;
+
+    void applyCapture(bool want) {
+        if (want == captured) return;
+        captured = want;
+        SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+        SDL_ShowCursor(want ? SDL_DISABLE : SDL_ENABLE);
+    }
+
+    void readBack(int w, int h) {
+        capture.width = w;
+        capture.height = h;
+        capture.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+        std::vector<uint8_t> raw(capture.rgba.size());
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        const size_t row = static_cast<size_t>(w) * 4;
+        for (int y = 0; y < h; ++y)  // GL reads from the bottom row up
+            std::memcpy(&capture.rgba[static_cast<size_t>(y) * row],
+                        &raw[static_cast<size_t>(h - 1 - y) * row], row);
+        for (size_t i = 3; i < capture.rgba.size(); i += 4)
+            capture.rgba[i] = 255;  // the picture, not GL's alpha
+        captureWritten = false;
+        if (!captureFile.empty()) {
+            captureWritten = writePng(captureFile, w, h, capture.rgba);
+            if (captureWritten)
+                eng::Log::info("screenshot written to " + captureFile.string());
+            else
+                eng::Log::error("screenshot: cannot write " + captureFile.string());
+        }
+    }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() {
+    close();
+}
+
+bool Window::isOpen() const {
+    return impl_->window != nullptr;
+}
+
+bool Window::open(const WindowOptions& o) {
+    if (isOpen()) return true;
+    Impl& s = *impl_;
+    if (sdlRefs == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        eng::Log::error(std::string("window: no display (") + SDL_GetError() + ")");
+        return false;
+    }
+    ++sdlRefs;
+    s.sdlHeld = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, o.width), std::max(1, o.height), flags);
+    if (!s.window) {
+        eng::Log::error(std::string("window: cannot open (") + SDL_GetError() + ")");
+        close();
+        return false;
+    }
+    s.gl = SDL_GL_CreateContext(s.window);
+    if (!s.gl) {
+        eng::Log::error(std::string("window: no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+        close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(s.window, s.gl);
+    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    if (epoxy_gl_version() < 33) {
+        eng::Log::error("window: OpenGL 3.3 is needed, the driver offers " +
+                        std::to_string(epoxy_gl_version() / 10) + "." +
+                        std::to_string(epoxy_gl_version() % 10));
+        close();
+        return false;
+    }
+    eng::Log::info(std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " +
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::string err;
+    if (!s.renderer.init(err)) {
+        eng::Log::error("window: " + err);
+        close();
+        return false;
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of ImGui's own is saved
+    io.LogFilename = nullptr;
+    s.font = loadFont();
+    ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    s.imgui = true;
+    return true;
+}
+
+void Window::close() {
+    Impl& s = *impl_;
+    detach();
+    if (s.imgui) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        s.imgui = false;
+    }
+    if (s.gl) {
+        s.renderer.shutdown();
+        SDL_GL_DeleteContext(s.gl);
+        s.gl = nullptr;
+    }
+    if (s.window) {
+        SDL_DestroyWindow(s.window);
+        s.window = nullptr;
+    }
+    if (s.sdlHeld) {
+        s.sdlHeld = false;
+        if (--sdlRefs == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    s.captured = false;
+}
+
+void Window::attach(eng::Engine& engine) {
+    Impl& s = *impl_;
+    s.engine = &engine;
+    engine.setRenderHook([this] { renderFrame(); });
+    eng::Platform::setQuitHandler([this] { impl_->quit = true; });
+    eng::Platform::setOpenHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+}
+
+void Window::detach() {
+    Impl& s = *impl_;
+    if (!s.engine) return;
+    if (eng::Engine::exists() && &eng::Engine::current() == s.engine) s.engine->setRenderHook({});
+    eng::Platform::setQuitHandler({});
+    eng::Platform::setOpenHandler({});
+    s.engine = nullptr;
+}
+
+eng::vec2 Window::size() const {
+    if (!impl_->window) return {0, 0};
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::setMouseCaptured(bool captured) {
+    if (impl_->engine) impl_->engine->system<RenderWorld>().setCursorLocked(captured);
+    impl_->applyCapture(captured);
+}
+
+bool Window::mouseCaptured() const {
+    return impl_->captured;
+}
+
+bool Window::pollEvents() {
+    Impl& s = *impl_;
+    if (!s.window || !s.engine) return false;
+    eng::Engine& e = *s.engine;
+    RenderWorld& world = e.system<RenderWorld>();
+    s.applyCapture(world.cursorLocked());
+
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+    s.input.pixelScale = {ww > 0 ? float(dw) / ww : 1.0f, wh > 0 ? float(dh) / wh : 1.0f};
+
+    s.input.beginPoll(e);
+    SDL_Event ev;
+    bool open = true;
+    while (SDL_PollEvent(&ev)) {
+        if (s.imgui) ImGui_ImplSDL2_ProcessEvent(&ev);
+        if (!s.input.handle(ev, e, s.captured)) open = false;
+    }
+    s.input.endPoll(e);
+    if (s.input.takeEscape()) {
+        world.setCursorLocked(false);
+        s.applyCapture(false);
+    }
+    if (s.quit) open = false;
+    return open;
+}
+
+void Window::renderFrame() {
+    Impl& s = *impl_;
+    if (!s.window || !s.engine) return;
+    eng::Engine& e = *s.engine;
+    RenderWorld& world = e.system<RenderWorld>();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(s.window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+
+    s.renderer.beginFrame(w, h);
+    for (Camera* cam : world.camerasInDepthOrder()) s.renderer.drawCamera(*cam, world, w, h);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    const eng::vec2 screen(static_cast<float>(w), static_cast<float>(h));
+    // ImGui would lay out in window coordinates; our overlays and UI work in drawable pixels.
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(screen.x, screen.y);
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    ImGui::NewFrame();
+
+    ImDrawList* back = ImGui::GetBackgroundDrawList();
+    ImGuiPainter under(back, screen, s.renderer, s.font);
+    world.drawOverlays(under, OverlayLayer::UnderUI);
+
+    ui::runGuiPass(e);
+    ui::DrawTarget target;
+    target.drawList = back;
+    target.font = s.font;
+    target.screenWidth = w;
+    target.screenHeight = h;
+    target.textureId = [&s](const Texture& t) -> ImTextureID {
+        GLuint name = s.renderer.texture(t);
+        return name ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)) : nullptr;
+    };
+    ui::draw(e, target);
+
+    ImGuiPainter over(ImGui::GetForegroundDrawList(), screen, s.renderer, s.font);
+    world.drawOverlays(over, OverlayLayer::OverUI);
+
+    ImGui::Render();
+    glViewport(0, 0, w, h);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    if (s.captureRequested) {
+        s.captureRequested = false;
+        s.readBack(w, h);
+    }
+    s.renderer.endFrame();
+    SDL_GL_SwapWindow(s.window);
+}
+
+int Window::run(eng::Engine& engine, const RunOptions& o) {
+    if (impl_->engine != &engine) attach(engine);
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    int frames = 0;
+    int status = 0;
+    while (true) {
+        if (!pollEvents() || eng::Platform::quitRequested()) break;
+        const bool shotNow = !o.screenshot.empty() && frames + 1 == std::max(1, o.screenshotFrame);
+        if (shotNow) requestCapture(o.screenshot);
+        auto now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.frame(std::min(dt, 0.1));
+        ++frames;
+        if (shotNow) {
+            if (!lastCaptureWritten()) status = 1;
+            if (o.quitAfterScreenshot) break;
+        }
+        if (o.maxFrames > 0 && frames >= o.maxFrames) break;
+    }
+    return status;
+}
+
+void Window::requestCapture(std::filesystem::path file) {
+    impl_->captureRequested = true;
+    impl_->captureFile = std::move(file);
+}
+
+const Capture& Window::lastCapture() const {
+    return impl_->capture;
+}
+bool Window::lastCaptureWritten() const {
+    return impl_->captureWritten;
+}
+
+bool Window::writePng(const std::filesystem::path& file, int width, int height,
+                      const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    return stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+}  // namespace render

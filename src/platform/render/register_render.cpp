@@ -1,0 +1,15 @@
+#include "platform/engine/Reflection.h"
+#include "platform/render/RenderComponents.h"
+
+namespace render {
+
+void registerTypes() {
+    auto& r = eng::TypeRegistry::instance();
+    r.add<MeshRenderer>("MeshRenderer");
+    r.add<Camera>("Camera");
+    r.add<Light>("Light");
+    r.add<RainEffect>("RainEffect");
+    r.add<ScreenTint>("ScreenTint");
+}
+
+}  // namespace render

@@ -1,0 +1,33 @@
+#include "services/RewardStarter.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
+#include "services/AdsInit.h"
+#include "state/Keys.h"
+
+namespace game {
+
+void RewardStarter::bind(eng::Binder<RewardStarter>& b) {
+    b.method("GetCoinsBtn", &RewardStarter::GetCoinsBtn);
+    b.method("GetCoins", &RewardStarter::GetCoins);
+}
+
+void RewardStarter::awake() {
+    adObj = eng::findObjectOfType<AdsInit>();
+}
+
+void RewardStarter::GetCoinsBtn() {
+    AdsInit* service = adObj.get();
+    if (!service) {
+        eng::Log::error("RewardStarter on \"" + gameObject().name() + "\": no ad service was found");
+        return;
+    }
+    service->ShowRewardedAd(&gameObject(), "GetCoins");
+}
+
+void RewardStarter::GetCoins() {
+    auto& settings = eng::engine().settings();
+    settings.setInt(keys::Cash, settings.getInt(keys::Cash, 0) + 500);
+}
+
+}  // namespace game

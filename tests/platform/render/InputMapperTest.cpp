@@ -1,0 +1,121 @@
+// SDL events into the engine's input, without a display: events are made by hand.
+#include <gtest/gtest.h>
+
+#include "platform/render/InputMapper.h"
+#include "platform/ui/Text.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+SDL_Event key(SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    return e;
+}
+SDL_Event mouse(Uint8 button, bool down, int x = 10, int y = 20) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+SDL_Event motion(int dx, int dy, int x = 100, int y = 100) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+class RenderInput : public ::testing::Test {
+protected:
+    void SetUp() override { ui::registerTypes(); }
+    // One frame: the events of a poll, then the engine's frame in which the game reads them.
+    void frame(std::initializer_list<SDL_Event> events, bool captured = false) {
+        mapper.beginPoll(world.engine());
+        for (const SDL_Event& e : events) EXPECT_TRUE(mapper.handle(e, world.engine(), captured));
+        mapper.endPoll(world.engine());
+        world.step();
+    }
+    eng::Input& in() { return world.input(); }
+    test::TestWorld world;
+    render::InputMapper mapper;
+};
+
+TEST_F(RenderInput, MouseButtonsAndKeysDriveTheVirtualButtons) {
+    frame({mouse(SDL_BUTTON_LEFT, true), key(SDL_SCANCODE_G, true), key(SDL_SCANCODE_SPACE, true)});
+    EXPECT_TRUE(in().getButtonDown("Fire1"));
+    EXPECT_TRUE(in().getButton("Fire1"));
+    EXPECT_TRUE(in().getButtonDown("ThrowGrenade"));
+    EXPECT_TRUE(in().getButtonDown("Jump"));
+    EXPECT_TRUE(in().getKeyDown(eng::Key::G));
+    EXPECT_TRUE(in().mouseButtonDown(0));
+    EXPECT_EQ(in().mousePosition(), eng::vec2(10, 20));
+    frame({mouse(SDL_BUTTON_RIGHT, true)});
+    EXPECT_FALSE(in().getButtonDown("Fire1"));
+    EXPECT_TRUE(in().getButton("Fire1"));
+    EXPECT_TRUE(in().getButtonDown("Aim"));
+    frame({mouse(SDL_BUTTON_LEFT, false), mouse(SDL_BUTTON_RIGHT, false), key(SDL_SCANCODE_G, false)});
+    EXPECT_TRUE(in().getButtonUp("Fire1"));
+    EXPECT_FALSE(in().getButton("Aim"));
+    EXPECT_FALSE(in().getButton("ThrowGrenade"));
+    EXPECT_TRUE(in().getKeyUp(eng::Key::G));
+}
+
+TEST_F(RenderInput, AClickInsideOneFrameIsStillSeen) {
+    frame({mouse(SDL_BUTTON_LEFT, true), mouse(SDL_BUTTON_LEFT, false), key(SDL_SCANCODE_E, true),
+           key(SDL_SCANCODE_E, false)});
+    EXPECT_TRUE(in().getButtonDown("Fire1"));
+    EXPECT_TRUE(in().getKeyDown(eng::Key::E));
+    frame({});
+    EXPECT_TRUE(in().getButtonUp("Fire1"));
+    EXPECT_FALSE(in().getButton("Fire1"));
+    EXPECT_TRUE(in().getKeyUp(eng::Key::E));
+    EXPECT_FALSE(in().getKey(eng::Key::E));
+}
+
+TEST_F(RenderInput, MovementKeysAndMouseMotionBecomeAxes) {
+    frame({key(SDL_SCANCODE_W, true), key(SDL_SCANCODE_D, true), motion(10, 0), motion(5, -4)});
+    EXPECT_FLOAT_EQ(in().getAxis("Vertical"), 1);
+    EXPECT_FLOAT_EQ(in().getAxis("Horizontal"), 1);
+    EXPECT_FLOAT_EQ(in().getAxis("Mouse X"), 1.5f);
+    EXPECT_FLOAT_EQ(in().getAxis("Mouse Y"), 0.4f) << "moving the mouse up looks up";
+    frame({key(SDL_SCANCODE_A, true)});
+    EXPECT_FLOAT_EQ(in().getAxis("Horizontal"), 0) << "left and right together cancel";
+    EXPECT_FLOAT_EQ(in().getAxis("Mouse X"), 0) << "motion counts per frame";
+    frame({key(SDL_SCANCODE_W, false), key(SDL_SCANCODE_D, false), key(SDL_SCANCODE_S, true)});
+    EXPECT_FLOAT_EQ(in().getAxis("Vertical"), -1);
+    EXPECT_FLOAT_EQ(in().getAxis("Horizontal"), -1);
+    // While the mouse is captured, the pointer does not move and Escape asks to free it.
+    frame({motion(3, 3, 500, 500), key(SDL_SCANCODE_ESCAPE, true)}, true);
+    EXPECT_EQ(in().mousePosition(), eng::vec2(100, 100));
+    EXPECT_TRUE(mapper.takeEscape());
+    EXPECT_FALSE(mapper.takeEscape());
+    EXPECT_TRUE(in().getKeyDown(eng::Key::Escape));
+}
+
+TEST_F(RenderInput, ClosingTheWindowQuitsAndLosingFocusLetsGo) {
+    frame({key(SDL_SCANCODE_W, true), mouse(SDL_BUTTON_LEFT, true)});
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    frame({lost});
+    EXPECT_FALSE(in().getButton("Fire1"));
+    EXPECT_FALSE(in().getKey(eng::Key::W));
+    EXPECT_FLOAT_EQ(in().getAxis("Vertical"), 0);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(mapper.handle(quit, world.engine(), false));
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    EXPECT_FALSE(mapper.handle(close, world.engine(), false));
+    EXPECT_EQ(render::keyFromScancode(SDL_SCANCODE_DELETE), eng::Key::Delete);
+    EXPECT_EQ(render::keyFromScancode(SDL_SCANCODE_Z), eng::Key::Unknown);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The window under a real (or virtual, Xvfb) display: a scene with models, a light, a main camera
+// and a weapon camera, the UI and an overlay, read back and written as PNG. Skipped when no
+// display can be opened.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/engine/Platform.h"
+#include "platform/render/Assets.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/render/Window.h"
+#include "platform/ui/Text.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb at(const render::Capture& c, int x, int y) {
+    const uint8_t* p = &c.rgba[(static_cast<size_t>(y) * c.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// Mean colour of a block of the picture.
+Rgb mean(const render::Capture& c, int x0, int y0, int w, int h) {
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            Rgb p = at(c, x, y);
+            r += p.r, g += p.g, b += p.b, ++n;
+        }
+    return {int(r / n), int(g / n), int(b / n)};
+}
+
+int distance(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+const char* kScene = R"({
+  "environment": {"ambient": [0.45, 0.47, 0.5], "fog": {"start": 60, "end": 300}},
+  "objects": [
+    {"id": "sun", "name": "Sun", "rotation": [45, -30, 0], "components": [{"type": "Light", "intensity": 1.1}]},
+    {"id": "ground", "name": "Ground", "components": [{"type": "MeshRenderer", "model": "Terrain_Forest"}]},
+    {"id": "stag", "name": "Stag", "position": [-1.6, 0, 7], "rotation": [0, 70, 0],
+     "components": [{"type": "MeshRenderer", "model": "Stag"}]},
+    {"id": "ele", "name": "Elephant", "position": [5, 0, 16], "rotation": [0, -120, 0],
+     "components": [{"type": "MeshRenderer", "model": "Elephant"}]},
+    {"id": "jeep", "name": "Jeep", "position": [-7, 0, 14], "rotation": [0, 30, 0],
+     "components": [{"type": "MeshRenderer", "model": "Jeep"}]},
+    {"id": "tree1", "name": "Tree1", "position": [-12, 0, 24], "components": [{"type": "MeshRenderer", "model": "Tree"}]},
+    {"id": "tree2", "name": "Tree2", "position": [11, 0, 28], "components": [{"type": "MeshRenderer", "model": "Tree"}]},
+    {"id": "soldier", "name": "Soldier", "position": [1.8, 0, 9], "rotation": [0, 200, 0],
+     "components": [{"type": "MeshRenderer", "model": "Soldier"}]},
+    {"id": "cam", "name": "MainCamera", "tag": "MainCamera", "position": [0, 1.7, 0], "rotation": [6, 0, 0],
+     "components": [{"type": "Camera", "fieldOfView": 65, "cullingMask": -257}, {"type": "RainEffect", "enabled": false}],
+     "children": [
+       {"id": "wcam", "name": "WeaponCamera", "components": [
+          {"type": "Camera", "fieldOfView": 32, "depth": 1, "clearFlags": "Depth", "cullingMask": 256}]},
+       {"id": "gun", "name": "Gun", "layer": 8, "position": [0.16, -0.16, 0.5], "rotation": [0, -4, 0],
+        "components": [{"type": "MeshRenderer", "model": "AssaultRifle"}]}]},
+    {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [640, 360]}], "children": [
+      {"id": "coin", "name": "Coin", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+         "anchoredPosition": [20, -20], "sizeDelta": [64, 64]},
+        {"type": "Image", "sprite": "icon_coin"}]},
+      {"id": "label", "name": "Label", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+         "anchoredPosition": [96, -30], "sizeDelta": [400, 50]},
+        {"type": "Text", "text": "5000", "fontSize": 36, "color": [1, 1, 1, 1]}]}]},
+    {"id": "blood", "name": "Blood", "active": false, "components": [{"type": "ScreenTint", "color": [1, 0, 0, 1], "overUI": true}]}
+  ]})";
+
+class RenderWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        render::registerTypes();
+        ui::registerTypes();
+        if (!window.open({"Hunter", 640, 360, true, false, false}))
+            GTEST_SKIP() << "no display to open a window on (run under xvfb-run)";
+        window.attach(world.engine());
+    }
+    void TearDown() override { window.close(); }
+    test::TestWorld world;
+    render::Window window;
+};
+
+TEST_F(RenderWindow, DrawsTheSceneTheWeaponOverItTheUiAndOverlays) {
+    ASSERT_TRUE(world.loadJson("Window", kScene)) << world.log().lines().back().text;
+    ASSERT_TRUE(window.pollEvents());
+    EXPECT_EQ(window.size(), eng::vec2(640, 360));
+
+    std::filesystem::path png = testing::TempDir() + "hunter-window-test.png";
+    if (const char* keep = std::getenv("HUNT_RENDER_SHOT")) png = keep;
+    std::filesystem::remove(png);
+    window.requestCapture(png);
+    world.step();  // the engine's render hook draws the frame
+    ASSERT_TRUE(window.lastCaptureWritten());
+    ASSERT_TRUE(std::filesystem::exists(png));
+    const render::Capture shot = window.lastCapture();
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 360);
+
+    // Sky at the top: bluish and lighter than the ground at the bottom corners.
+    Rgb sky = mean(shot, 300, 4, 40, 10);
+    EXPECT_GT(sky.b, sky.r) << "sky " << sky.r << "," << sky.g << "," << sky.b;
+    Rgb ground = mean(shot, 4, 330, 30, 25);
+    EXPECT_GT(ground.g, ground.b) << "grass is green: " << ground.r << "," << ground.g << "," << ground.b;
+    // The weapon camera draws the rifle, dark metal, over the lower right of the view.
+    int dark = 0;
+    for (int y = 200; y < 360; y += 4)
+        for (int x = 320; x < 640; x += 4) {
+            Rgb p = at(shot, x, y);
+            if (p.r + p.g + p.b < 150) ++dark;
+        }
+    EXPECT_GT(dark, 40) << "no gun in the lower right";
+    // The stag stands left of centre, brown against the background.
+    Rgb stag = mean(shot, 225, 150, 40, 40);
+    EXPECT_GT(distance(stag, sky), 60);
+    // The coin sprite sits at the top-left corner, gold.
+    Rgb coin = mean(shot, 42, 42, 20, 20);
+    EXPECT_GT(coin.r, 180);
+    EXPECT_GT(coin.g, 120);
+    EXPECT_LT(coin.b, 100);
+
+    // An overlay over the UI covers everything; rain draws streaks when enabled.
+    world.find("Blood").setActive(true);
+    window.requestCapture();
+    world.step();
+    Rgb red = mean(window.lastCapture(), 0, 0, 640, 360);
+    EXPECT_GT(red.r, 240);
+    EXPECT_LT(red.g + red.b, 20);
+    world.find("Blood").setActive(false);
+    world.get<render::RainEffect>("MainCamera").setEnabled(true);
+    window.requestCapture();
+    world.step();
+    const render::Capture rain = window.lastCapture();
+    int changed = 0;
+    for (size_t i = 0; i < rain.rgba.size(); i += 4)
+        if (std::abs(rain.rgba[i + 2] - shot.rgba[i + 2]) > 20) ++changed;
+    EXPECT_GT(changed, 500) << "rain streaks expected over the view";
+    EXPECT_TRUE(world.log().lines().empty() || !world.log().anyContaining("error"));
+}
+
+TEST_F(RenderWindow, RunTakesAScreenshotAfterNFramesAndStops) {
+    ASSERT_TRUE(world.loadJson("Window", kScene));
+    std::filesystem::path png = testing::TempDir() + "hunter-run-shot.png";
+    std::filesystem::remove(png);
+    render::RunOptions o;
+    o.screenshot = png;
+    o.screenshotFrame = 3;
+    const int64_t before = world.engine().time().frameCount;
+    EXPECT_EQ(window.run(world.engine(), o), 0);
+    EXPECT_EQ(world.engine().time().frameCount - before, 3);
+    EXPECT_TRUE(std::filesystem::exists(png));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+TEST_F(RenderWindow, TheGameCanAskToQuit) {
+    ASSERT_TRUE(world.loadJson("Window", kScene));
+    eng::Platform::reset();
+    eng::Platform::quit();
+    render::RunOptions o;
+    o.maxFrames = 100;
+    window.run(world.engine(), o);
+    EXPECT_LT(world.engine().time().frameCount, 5);
+    eng::Platform::reset();
+}
+
+TEST_F(RenderWindow, EveryShippedModelShowsWhenFramed) {
+    // Each model alone in front of a plain background, framed by its bounds from the front left;
+    // a contact sheet of all of them is written next to the screenshot for a look by eye.
+    ASSERT_TRUE(world.loadJson("Gallery", R"({"objects": [
+        {"id": "sun", "name": "Sun", "rotation": [40, 150, 0], "components": [{"type": "Light"}]},
+        {"id": "cam", "name": "Cam", "components": [{"type": "Camera", "clearFlags": "SolidColor",
+            "backgroundColor": [1, 0, 1], "fieldOfView": 40, "nearClipPlane": 0.01}]},
+        {"id": "m", "name": "Model", "components": [{"type": "MeshRenderer"}]}]})"));
+    auto& lib = render::assets();
+    std::string err;
+    std::vector<std::string> names;
+    for (const std::string& n : lib.modelNames())
+        if (n.rfind("Terrain_", 0) != 0) names.push_back(n);
+    ASSERT_GE(names.size(), 26u);
+    const int cols = 4, tile = 2;  // tiles are the frame at half size
+    const int tw = 640 / tile, th = 360 / tile;
+    const int rows = static_cast<int>((names.size() + cols - 1) / cols);
+    std::vector<uint8_t> sheet(static_cast<size_t>(cols * tw) * rows * th * 4, 0);
+    auto& renderer = world.get<render::MeshRenderer>("Model");
+    auto& cam = world.find("Cam").transform();
+    for (size_t i = 0; i < names.size(); ++i) {
+        renderer.model = lib.model(names[i], err);
+        ASSERT_TRUE(renderer.model) << err;
+        const render::Bounds& b = renderer.model->bounds;
+        const float radius = glm::length(b.size()) * 0.5f;
+        const eng::vec3 centre = b.center();
+        const eng::vec3 from =
+            centre + glm::normalize(eng::vec3(-0.8f, 0.45f, 1.0f)) * (radius / std::tan(glm::radians(20.0f)));
+        cam.setPosition(from);
+        cam.lookAt(centre);
+        window.requestCapture();
+        world.step();
+        const render::Capture& c = window.lastCapture();
+        int covered = 0;
+        for (size_t p = 0; p < c.rgba.size(); p += 4)
+            if (!(c.rgba[p] > 240 && c.rgba[p + 1] < 15 && c.rgba[p + 2] > 240)) ++covered;
+        EXPECT_GT(covered, c.width * c.height / 50) << names[i] << " hardly shows";
+        const int ox = static_cast<int>(i % cols) * tw, oy = static_cast<int>(i / cols) * th;
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x)
+                for (int k = 0; k < 4; ++k)
+                    sheet[(static_cast<size_t>(oy + y) * cols * tw + ox + x) * 4 + k] =
+                        c.rgba[(static_cast<size_t>(y * tile) * c.width + x * tile) * 4 + k];
+    }
+    std::filesystem::path out = testing::TempDir() + "hunter-models.png";
+    if (const char* keep = std::getenv("HUNT_RENDER_SHOT"))
+        out = std::filesystem::path(keep).replace_filename("hunter-models.png");
+    EXPECT_TRUE(render::Window::writePng(out, cols * tw, rows * th, sheet));
+}
+
+}  // namespace

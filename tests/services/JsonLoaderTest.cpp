@@ -1,0 +1,374 @@
+// The region lookup and promo feed, against a real HTTP server on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <stb_image_write.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "ServicesTestSupport.h"
+#include "services/JsonLoader.h"
+
+using game::JsonLoader;
+
+namespace {
+
+std::string png(int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4), 200);
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+        },
+        &out, width, height, 4, pixels.data(), width * 4);
+    return out;
+}
+
+// A port on 127.0.0.1 that is bound but not listening: every connection is refused.
+class RefusingPort {
+public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("no refusing port");
+        port_ = ntohs(addr.sin_port);
+    }
+    ~RefusingPort() { ::close(fd_); }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+class JsonLoaderTest : public servicestest::ServicesTest {
+protected:
+    void SetUp() override {
+        server_.Get("/ads_edit/jsons/Ventaloop.json",
+                    [this](const httplib::Request&, httplib::Response& res) {
+                        ++feedHits_;
+                        res.set_content(feed_, "application/json");
+                    });
+        server_.Get(R"(/icons/(\w+)\.png)", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.matches[1] == "missing") {
+                res.status = 404;
+                res.set_content("no such icon", "text/plain");
+            } else if (req.matches[1] == "text") {
+                res.set_content("this is not a picture", "image/png");
+            } else {
+                res.set_content(png(req.matches[1] == "wide" ? 3 : 2, 2), "image/png");
+            }
+        });
+        server_.Get(R"(/geo/(\w+)/json.gp)", [](const httplib::Request& req, httplib::Response& res) {
+            std::string code = req.matches[1];
+            res.set_content(code == "none"
+                                ? R"({"geoplugin_city": "X"})"
+                                : R"({"geoplugin_request": "1.2.3.4", "geoplugin_countryCode": ")" + code +
+                                      R"(", "geoplugin_countryName": "Somewhere"})",
+                            "application/json");
+        });
+        server_.Get("/missing/Ventaloop.json", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        server_.Get("/bad/Ventaloop.json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"timer": 5, "array": [{"URL": )", "application/json");
+        });
+        server_.Get("/wrong/json.gp", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"geoplugin_countryCode": 49})", "application/json");
+        });
+        server_.Get("/big/Ventaloop.json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"timer": 1, "pad": ")" + std::string(8192, 'x') + R"("})",
+                            "application/json");
+        });
+        server_.Get("/slow/Ventaloop.json", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(slowMutex_);
+            slowArrived_ = true;
+            slowCv_.notify_all();
+            slowCv_.wait_for(lock, std::chrono::seconds(10), [this] { return slowRelease_; });
+            res.set_content("{}", "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        w.engine().config().set("web.maxBodyBytes", "4096");
+        setFeed({"/icons/a.png", "/icons/missing.png", "/icons/wide.png"});
+        setAddresses(url("/ads_edit/jsons/Ventaloop.json"), url("/geo/DE/json.gp"));
+    }
+    void TearDown() override {
+        {
+            std::lock_guard lock(slowMutex_);
+            slowRelease_ = true;
+        }
+        slowCv_.notify_all();
+        // Kept-alive connections would hold the server's stop for its keep-alive time-out.
+        if (auto* web = w.engine().findSystem<web::WebSystem>()) web->client().shutdown();
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    void setAddresses(const std::string& feed, const std::string& country) {
+        w.engine().config().set(std::string(eng::config::promoFeedUrl), feed);
+        w.engine().config().set(std::string(eng::config::countryLookupUrl), country);
+    }
+    // A feed whose entries have these icon addresses (paths on this server, or whole addresses).
+    void setFeed(const std::vector<std::string>& icons) {
+        nlohmann::json array = nlohmann::json::array();
+        for (size_t i = 0; i < icons.size(); ++i) {
+            std::string icon = icons[i].rfind("/", 0) == 0 ? url(icons[i]) : icons[i];
+            array.push_back({{"URL", "https://store.test/item" + std::to_string(i)},
+                             {"ICO_URL", icon},
+                             {"NAME", "Item " + std::to_string(i)},
+                             {"EXTRA", 1}});
+        }
+        feed_ =
+            nlohmann::json{
+                {"timer", 30}, {"startMode", 2}, {"tempEvent", 7}, {"array", array}, {"other", "x"}}
+                .dump();
+    }
+
+    JsonLoader& loadMenu() {
+        EXPECT_TRUE(w.loadJson(
+            "MainMenu", R"({"objects": [{"name": "Loader", "components": [{"type": "JsonLoader"}]}]})"));
+        return *JsonLoader::singleton.get();
+    }
+    // Runs frames until every request of the loader has been answered.
+    void settle() {
+        ASSERT_TRUE(stepUntil([&] {
+            auto* web = w.engine().findSystem<web::WebSystem>();
+            return web && web->client().pendingCount() == 0;
+        }));
+        w.step();
+    }
+    std::vector<std::string> lineTexts() const {
+        std::vector<std::string> out;
+        for (auto& l : w.log().lines()) out.push_back(l.text);
+        return out;
+    }
+    std::optional<eng::LogLine> lineStarting(const std::string& prefix) const {
+        for (auto& l : w.log().lines())
+            if (l.text.rfind(prefix, 0) == 0) return l;
+        return std::nullopt;
+    }
+    int countOf(const std::string& text) const { return w.log().count(text); }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::string feed_;
+    std::atomic<int> feedHits_{0};
+    std::mutex slowMutex_;
+    std::condition_variable slowCv_;
+    bool slowArrived_ = false;
+    bool slowRelease_ = false;
+};
+
+TEST_F(JsonLoaderTest, FeedWithThreeEntriesWhoseSecondIconFails) {
+    setAddresses(url("/ads_edit/jsons/Ventaloop.json"), "");
+    JsonLoader& loader = loadMenu();
+    EXPECT_EQ(loader.myObject.startMode, 1);
+    settle();
+
+    EXPECT_EQ(loader.myObject.timer, 30);
+    EXPECT_EQ(loader.myObject.startMode, 2);
+    EXPECT_EQ(loader.myObject.tempEvent, 7);
+    ASSERT_EQ(loader.myObject.array.size(), 3u);
+    EXPECT_EQ(loader.myObject.array[1].NAME, "Item 1");
+    EXPECT_EQ(loader.myObject.array[2].URL, "https://store.test/item2");
+    ASSERT_EQ(loader.textures.size(), 3u);
+    ASSERT_TRUE(loader.textures[0]);
+    EXPECT_EQ(loader.textures[0]->width, 2);
+    EXPECT_EQ(loader.textures[0]->rgba.size(), 2u * 2u * 4u);
+    EXPECT_FALSE(loader.textures[1]);
+    ASSERT_TRUE(loader.textures[2]);
+    EXPECT_EQ(loader.textures[2]->width, 3);  // each icon in its own slot
+
+    // The feed's line comes first, then one "Request" per icon, then "Load tex start".
+    auto texts = lineTexts();
+    auto at = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+    const auto received = at("Ventaloop.json:\nReceived: " + feed_);
+    ASSERT_LT(received, static_cast<long>(texts.size()));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(texts[received + i], "Request");
+    EXPECT_EQ(texts[received + 4], "Load tex start");
+    EXPECT_EQ(countOf("tex adding"), 2);
+
+    const std::string prefix = "error request [" + url("/icons/missing.png") + ", ";
+    auto errorAt = std::find_if(texts.begin(), texts.end(), [&](auto& t) { return t.rfind(prefix, 0) == 0; });
+    ASSERT_NE(errorAt, texts.end());
+    EXPECT_TRUE(errorAt->find("404") != std::string::npos) << *errorAt;
+    EXPECT_EQ(errorAt->back(), ']');
+    EXPECT_TRUE(hasLine(eng::LogLevel::Error, *errorAt));
+    ASSERT_NE(errorAt + 1, texts.end());
+    EXPECT_EQ(*(errorAt + 1), "tex error");
+    EXPECT_TRUE(hasLine(eng::LogLevel::Info, "tex error"));
+}
+
+TEST_F(JsonLoaderTest, IconsThatAreNotWebAddressesOrNotPicturesLeaveTheirSlotEmpty) {
+    setFeed({"file:///etc/passwd", "/icons/text.png", "ftp://127.0.0.1/x.png", "/icons/b.png"});
+    setAddresses(url("/ads_edit/jsons/Ventaloop.json"), "");
+    JsonLoader& loader = loadMenu();
+    settle();
+    ASSERT_EQ(loader.textures.size(), 4u);
+    EXPECT_FALSE(loader.textures[0]);
+    EXPECT_FALSE(loader.textures[1]);
+    EXPECT_FALSE(loader.textures[2]);
+    EXPECT_TRUE(loader.textures[3]);
+    EXPECT_EQ(countOf("Request"), 2);  // only the two http addresses were asked for
+    EXPECT_EQ(countOf("tex error"), 3);
+    ASSERT_TRUE(lineStarting("error request [file:///etc/passwd, "));
+    EXPECT_EQ(lineStarting("error request [file:///etc/passwd, ")->level, eng::LogLevel::Error);
+    EXPECT_TRUE(lineStarting("error request [ftp://127.0.0.1/x.png, "));
+    EXPECT_TRUE(lineStarting("error request [" + url("/icons/text.png") + ", "));
+}
+
+TEST_F(JsonLoaderTest, CountryAnswers) {
+    struct Case {
+        const char* code;
+        bool europe;
+    };
+    for (Case c : {Case{"DE", true}, Case{"AT", true}, Case{"EE", true}, Case{"US", false}, Case{"de", false},
+                   Case{"none", false}}) {
+        SCOPED_TRACE(c.code);
+        restartWorld();
+        setAddresses("", url(std::string("/geo/") + c.code + "/json.gp"));
+        w.log().clear();
+        JsonLoader& loader = loadMenu();
+        settle();
+        EXPECT_EQ(loader.europe, c.europe);
+        EXPECT_TRUE(lineStarting("json.gp:\nReceived: {"));
+        EXPECT_TRUE(hasLine(eng::LogLevel::Info, "Load tex start"));  // although no icon is loaded
+        EXPECT_TRUE(loader.textures.empty());
+    }
+}
+
+TEST_F(JsonLoaderTest, TheEuropeanUnionIsTwentySevenCodesInOrder) {
+    JsonLoader& loader = loadMenu();
+    const std::vector<std::string> expected{"AT", "BE", "BG", "HU", "GR", "DE", "DK", "IT", "IE",
+                                            "ES", "CY", "LU", "LV", "LT", "MT", "NL", "PT", "PL",
+                                            "RO", "SI", "SK", "FR", "FI", "HR", "CZ", "SE", "EE"};
+    EXPECT_EQ(loader.countries(), expected);
+}
+
+TEST_F(JsonLoaderTest, FailedRequestsLogTheirLabelAndLeaveTheDefaults) {
+    RefusingPort refusing;
+    struct Case {
+        std::string feed, country;
+        std::string feedPrefix, countryPrefix;  // the error lines, up to the web layer's own text
+        std::string named = "";                 // a part of the feed's error text
+    };
+    const Case cases[] = {
+        {refusing.url("/ads_edit/jsons/Ventaloop.json"), refusing.url("/json.gp"),
+         "Ventaloop.json: Error: ", "json.gp: Error: "},
+        {url("/missing/Ventaloop.json"), url("/geo/US/nothing/json.gp"),
+         "Ventaloop.json: HTTP Error: ", "json.gp: HTTP Error: ", "404"},
+        {url("/bad/Ventaloop.json"), url("/wrong/json.gp"),
+         "Ventaloop.json: Error: ", "json.gp: Error: ", "malformed JSON"},
+        {url("/big/Ventaloop.json"), "", "Ventaloop.json: Error: ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feed);
+        restartWorld();
+        w.engine().config().set("web.maxBodyBytes", "4096");
+        setAddresses(c.feed, c.country);
+        w.log().clear();
+        JsonLoader& loader = loadMenu();
+        settle();
+        auto feedLine = lineStarting(c.feedPrefix);
+        ASSERT_TRUE(feedLine);
+        EXPECT_EQ(feedLine->level, eng::LogLevel::Error);
+        EXPECT_GT(feedLine->text.size(), c.feedPrefix.size());  // the error text follows
+        EXPECT_NE(feedLine->text.find(c.named), std::string::npos) << feedLine->text;
+        if (!c.countryPrefix.empty()) {
+            auto countryLine = lineStarting(c.countryPrefix);
+            ASSERT_TRUE(countryLine);
+            EXPECT_EQ(countryLine->level, eng::LogLevel::Error);
+        }
+        EXPECT_EQ(countOf("Load tex start"), 0);
+        EXPECT_TRUE(loader.europe);
+        EXPECT_TRUE(loader.textures.empty());
+        EXPECT_EQ(loader.myObject.startMode, 1);
+        EXPECT_EQ(loader.myObject.timer, 0);
+        EXPECT_TRUE(loader.myObject.array.empty());
+    }
+}
+
+TEST_F(JsonLoaderTest, AnEmptyAddressSkipsItsRequestWithOneLine) {
+    setAddresses("", "");
+    JsonLoader& loader = loadMenu();
+    w.step(3);
+    EXPECT_TRUE(
+        hasLine(eng::LogLevel::Info, "promo feed: no address is configured; the feed is not requested"));
+    EXPECT_TRUE(hasLine(eng::LogLevel::Info,
+                        "country lookup: no address is configured; the country is not requested"));
+    int lines = 0;
+    for (auto& l : w.log().lines()) lines += l.text.find("no address") != std::string::npos;
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(feedHits_.load(), 0);
+    EXPECT_TRUE(loader.europe);
+}
+
+TEST_F(JsonLoaderTest, OnlyTheFirstLoaderOfARunFetches) {
+    JsonLoader* first = &loadMenu();
+    settle();
+    loadMenu();  // back to the main menu
+    w.step(2);
+    settle();
+    EXPECT_EQ(JsonLoader::singleton.get(), first);
+    EXPECT_EQ(eng::findObjectsOfType<JsonLoader>().size(), 1u);
+    EXPECT_EQ(feedHits_.load(), 1);
+    EXPECT_EQ(countOf("Load tex start"), 2);  // the feed and the country, once each
+}
+
+TEST_F(JsonLoaderTest, ALoaderDestroyedWhileWaitingReleasesItsRequest) {
+    setAddresses(url("/slow/Ventaloop.json"), "");
+    loadMenu();
+    w.step();
+    {
+        std::unique_lock lock(slowMutex_);
+        ASSERT_TRUE(slowCv_.wait_for(lock, std::chrono::seconds(5), [this] { return slowArrived_; }));
+    }
+    auto& client = w.engine().findSystem<web::WebSystem>()->client();
+    EXPECT_EQ(client.pendingCount(), 1u);
+    eng::destroy(&w.find("Loader"));
+    w.step();
+    EXPECT_EQ(client.pendingCount(), 0u);
+    {
+        std::lock_guard lock(slowMutex_);
+        slowRelease_ = true;
+    }
+    slowCv_.notify_all();
+    w.step(5);
+    EXPECT_FALSE(w.log().anyContaining("Ventaloop.json"));
+}
+
+TEST_F(JsonLoaderTest, TheEndOfTheRunAbortsARequestThatHangs) {
+    setAddresses(url("/slow/Ventaloop.json"), "");
+    loadMenu();
+    w.step();
+    {
+        std::unique_lock lock(slowMutex_);
+        ASSERT_TRUE(slowCv_.wait_for(lock, std::chrono::seconds(5), [this] { return slowArrived_; }));
+    }
+    restartWorld();  // the old engine goes with its loader still waiting
+    EXPECT_FALSE(w.log().anyContaining("Ventaloop.json"));
+    EXPECT_EQ(w.engine().findSystem<web::WebSystem>(), nullptr);
+}
+
+}  // namespace
