@@ -107,6 +107,10 @@ void Seconds::await_suspend(Routine::Handle h) const {
 Scheduler::Scheduler() { states_.emplace_back(); }  // index 0 is the empty id
 
 Scheduler::~Scheduler() {
+    // Frames of stopped routines still in a one-frame list belong to the list.
+    for (auto* list : {&frameWaiters_, &frameWaitersNext_})
+        for (Routine::Handle h : *list)
+            if (h.promise().stopped) h.destroy();
     for (auto& s : states_)
         if (s.active && s.h) s.h.destroy();
 }
@@ -136,7 +140,6 @@ RoutineId Scheduler::start(Component* owner, Routine r) {
     s.h = h;
     s.owner = owner;
     s.active = true;
-    s.cancelled = false;
     RoutineId id{index, s.gen};
     if (owner) owner->routines_.push_back(id);
     h.promise().scheduler = this;
@@ -149,25 +152,25 @@ RoutineId Scheduler::start(Component* owner, Routine r) {
 
 void Scheduler::resume(RoutineId id) {
     State* s = get(id);
-    if (!s || s->cancelled) return;
+    if (!s) return;
+    Routine::Handle h = s->h;
+    if (h.promise().stopped) return;
     const RoutineId outer = current_;  // a routine may start another, which runs at once
     current_ = id;
-    Routine::Handle h = s->h;
     h.resume();
     current_ = outer;
-    s = get(id);  // states_ may have grown while it ran
-    if (s && (s->cancelled || h.done())) finish(id);
+    if (get(id) && (h.done() || h.promise().stopped)) finish(id);
 }
 
 void Scheduler::finish(RoutineId id) {
     State* s = get(id);
     if (!s) return;
+    Routine::Handle h = s->h;
     if (id == current_) {
         // Stopped from inside itself: the frame is destroyed once it suspends.
-        s->cancelled = true;
+        h.promise().stopped = true;
         return;
     }
-    Routine::Handle h = s->h;
     if (Component* owner = s->owner) {
         auto& list = owner->routines_;
         for (size_t i = 0; i < list.size(); ++i)
@@ -183,7 +186,11 @@ void Scheduler::finish(RoutineId id) {
     if (++s->gen == 0) s->gen = 1;
     free_.push_back(id.index);
     --live_;
-    if (h) h.destroy();
+    if (!h) return;
+    if (h.promise().waitingFrame && !h.done())
+        h.promise().stopped = true;  // the one-frame list frees it
+    else
+        h.destroy();
 }
 
 void Scheduler::stop(RoutineId id) { finish(id); }
@@ -196,7 +203,7 @@ void Scheduler::stopAll(Component* owner) {
 
 bool Scheduler::running(RoutineId id) const {
     const State* s = get(id);
-    return s && !s->cancelled;
+    return s && !s->h.promise().stopped;
 }
 
 void Scheduler::waitSeconds(RoutineId id, float seconds) {
@@ -234,19 +241,18 @@ void Scheduler::cancelInvokes(const Component* owner, const MethodInfo* method) 
 void Scheduler::runDue() {
     // Routines waiting one frame: the ones registered before this frame's step.
     frameWaiters_.swap(frameWaitersNext_);
-    for (RoutineId id : frameWaiters_) {
-        // The hot path of "wait one frame", inlined: this loop runs for every waiting routine.
-        // A finished slot has moved on to a new generation, so the generation alone tells
-        // whether the routine still waits; `cancelled` is only ever set while it runs.
-        if (id.index >= states_.size()) continue;
-        const State& s = states_[id.index];
-        if (s.gen != id.gen) continue;
-        const Routine::Handle h = s.h;
-        current_ = id;
+    for (Routine::Handle h : frameWaiters_) {
+        // The hot path of "wait one frame": only the routine's own frame is touched.
+        Routine::promise_type& p = h.promise();
+        p.waitingFrame = false;
+        if (p.stopped) {
+            h.destroy();  // stopped while it waited; its slot is already free
+            continue;
+        }
+        current_ = p.id;
         h.resume();
         current_ = RoutineId{};
-        // Re-read: the table may have grown while it ran.
-        if (h.done() || states_[id.index].cancelled) finish(id);
+        if (h.done() || p.stopped) finish(p.id);
     }
     frameWaiters_.clear();
 

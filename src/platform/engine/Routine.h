@@ -32,6 +32,8 @@ public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         RoutineId id{};
+        bool waitingFrame = false;  // in the scheduler's one-frame list, which then owns the frame
+        bool stopped = false;       // stop asked for while it ran or while it waited one frame
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -131,7 +133,10 @@ public:
 
     // Used by the awaiters.
     void waitSeconds(RoutineId id, float seconds);
-    void waitFrame(RoutineId id) { frameWaitersNext_.push_back(id); }
+    void waitFrame(Routine::Handle h) {
+        h.promise().waitingFrame = true;
+        frameWaitersNext_.push_back(h);
+    }
     void waitUntil(RoutineId id, std::function<bool()> cond);
 
 private:
@@ -140,7 +145,6 @@ private:
         Component* owner = nullptr;
         uint32_t gen = 1;
         bool active = false;
-        bool cancelled = false;
     };
     struct Timed {
         double due;
@@ -163,7 +167,9 @@ private:
     std::vector<State> states_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
-    std::vector<RoutineId> frameWaiters_, frameWaitersNext_;
+    // Routines waiting one frame are kept by handle, so that resuming them touches only their own
+    // frame; a routine stopped meanwhile is marked in its promise and its frame freed here.
+    std::vector<Routine::Handle> frameWaiters_, frameWaitersNext_;
     std::vector<Timed> timed_;
     std::vector<std::pair<RoutineId, std::function<bool()>>> conditions_;
     std::vector<Delayed> delayed_;
@@ -181,7 +187,7 @@ void WaitUntil<F>::await_suspend(Routine::Handle h) {
 
 // Inline: waiting one frame is the most frequent suspension.
 inline void NextFrame::await_suspend(Routine::Handle h) const {
-    h.promise().scheduler->waitFrame(h.promise().id);
+    h.promise().scheduler->waitFrame(h);
 }
 
 }  // namespace eng

@@ -140,6 +140,55 @@ TEST_F(EngineTest, RoutinesStopWhenTheObjectIsSwitchedOffAndDoNotRestart) {
     EXPECT_EQ(std::count(c.begin(), c.end(), "a.tick0"), 1);
 }
 
+// Counts how many routine frames holding one were destroyed.
+struct FrameGuard {
+    static inline int destroyed = 0;
+    ~FrameGuard() { ++destroyed; }
+};
+
+class Stopper : public eng::Component {
+public:
+    int resumes = 0;
+    eng::RoutineId victim;
+    eng::Routine spin() {
+        FrameGuard g;
+        for (;;) {
+            ++resumes;
+            co_await eng::NextFrame{};
+        }
+    }
+    eng::Routine stopOther() {
+        co_await eng::NextFrame{};
+        engine().scheduler().stop(victim);  // the victim waits in the same one-frame list
+    }
+    eng::Engine& engine() { return gameObject().engine(); }
+};
+
+TEST_F(EngineTest, StoppedRoutinesWaitingAFrameAreFreedOnceAndNeverResumed) {
+    eng::TypeRegistry::instance().add<Stopper>("Stopper");
+    FrameGuard::destroyed = 0;
+    auto* a = w.engine().createObject("A")->addComponent<Stopper>();
+    auto* b = w.engine().createObject("B")->addComponent<Stopper>();
+    a->startRoutine(a->stopOther());
+    a->victim = b->startRoutine(b->spin());
+    EXPECT_EQ(b->resumes, 1);
+    w.step();  // a runs first in the list and stops b before b's turn
+    EXPECT_EQ(b->resumes, 1);
+    EXPECT_FALSE(w.engine().scheduler().running(a->victim));
+    EXPECT_EQ(FrameGuard::destroyed, 1);
+    // Stopped from outside between frames, and by switching its object off.
+    eng::RoutineId again = b->startRoutine(b->spin());
+    w.engine().scheduler().stop(again);
+    w.step(2);
+    EXPECT_EQ(FrameGuard::destroyed, 2);
+    b->startRoutine(b->spin());
+    b->gameObject().setActive(false);
+    w.step(2);
+    EXPECT_EQ(FrameGuard::destroyed, 3);
+    b->gameObject().setActive(true);
+    b->startRoutine(b->spin());  // still running when the engine goes: freed with it
+}
+
 TEST_F(EngineTest, DelayedCallsRunAfterSwitchOffAndAreDroppedWithTheComponent) {
     load(R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "label": "a"}]},
                          {"name": "B", "components": [{"type": "Recorder", "label": "b"}]}]})");
