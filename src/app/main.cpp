@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
 
     eng::EngineOptions options;
     options.assetsDir = findAssets(cmd, argv[0]);
+    // The test fixtures' scenes, for scripted runs of the end-to-end tests.
+    if (const char* testData = std::getenv("HUNT_TEST_DATA"))
+        options.extraSceneDirs.push_back(std::filesystem::path(testData) / "scenes");
     if (!std::filesystem::exists(options.assetsDir / "scenes" / "build.json")) {
         std::cerr << "hunt: no assets at \"" << options.assetsDir.string() << "\" (use --assets DIR)\n";
         return 2;

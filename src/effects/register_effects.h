@@ -1,0 +1,5 @@
+#pragma once
+namespace game {
+// Registers the presentation effects' component types.
+void registerEffects();
+}  // namespace game

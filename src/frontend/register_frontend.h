@@ -1,0 +1,5 @@
+#pragma once
+namespace game {
+// Registers the front end's component types.
+void registerFrontend();
+}  // namespace game

@@ -1,0 +1,130 @@
+#pragma once
+// The mission controller of a mission scene. On creation it reads "SelectedLevel", places the
+// player at that level's spawn point (turned half a second later) and finds the ad service; on
+// its first frame it shows the objective dialog, whose typewriter types the level's story. The
+// start control switches the level on and starts the countdown. Kill reports count toward the
+// level's target; reaching it plays the kill-target call and completes the mission 2 seconds of
+// game time later: pay, unlock of the next level, the level-complete dialog. Running out of time
+// ends it in the time-over dialog instead. Every end state stops game time.
+//
+// A mission has one outcome: completion is scheduled once, and once the mission has completed,
+// run out of time or failed, the other outcomes do nothing (so it pays at most once and plays one
+// lose cue). Time over while a completion is pending wins: the pending completion then does
+// nothing.
+//
+// A stored "SelectedLevel" outside the scene's lists (after the last level the next-level
+// control stores one past it) plays the scene's last level, with an error line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "missions/LevelStats.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "services/AdsInit.h"
+
+namespace game {
+
+class GamePlay : public eng::Component {
+public:
+    // The highest level that play reaches (twenty levels, 0 to 19).
+    static constexpr int kLastLevel = 19;
+    static constexpr float kCompletionDelay = 2.0f;
+    static constexpr float kRotateDelay = 0.5f;
+
+    static inline eng::Ref<GamePlay> instance;  // the controller of the current mission scene
+
+    std::vector<eng::Ref<eng::GameObject>> Levels;     // entry n: level n's animals and props
+    std::vector<LevelStats> _levelStats;               // entry n describes level n
+    std::vector<eng::Ref<eng::GameObject>> PlayerPos;  // entry n: level n's spawn point
+    eng::Ref<eng::GameObject> Player;
+    eng::Ref<ui::Text> timer;         // "mm : ss"
+    eng::Ref<ui::Text> AnimalKilled;  // "kills / target"
+    eng::Ref<ui::Text> LevelStory;    // the objective dialog's story; an AnimatedDailog sits on it
+    eng::Ref<ui::Text> PauseText;     // not used
+    eng::Ref<ui::Text> HeadshotText;  // not used
+    eng::Ref<ui::Text> ScoreText;
+    eng::Ref<ui::Text> TotalScoreText;
+    eng::Ref<eng::GameObject> LevelCompleteDG;
+    eng::Ref<eng::GameObject> GameCompleteDG;
+    eng::Ref<eng::GameObject> PauseDG;
+    eng::Ref<eng::GameObject> TimeOverDG;
+    eng::Ref<eng::GameObject> ObjectiveDG;
+    eng::Ref<eng::GameObject> LevelFailedDG;
+    eng::Ref<eng::GameObject> RateUsDG;     // not used
+    eng::Ref<eng::GameObject> ScoreParent;  // the result panel of the complete and failed dialogs
+    int killedanimals = 0;
+    eng::Ref<eng::GameObject> EnvSound;  // not used
+    eng::Ref<eng::GameObject> KillPts;   // the kill notice; a Text sits on it
+    eng::Ref<eng::GameObject> coins2xbtn;
+
+    static void bind(eng::Binder<GamePlay>& b);
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    // Set-up and running.
+    void DelayRotate();
+    void Level_Story();
+    void StartGame();
+    void UpdateTimer(float secs);
+    void UpdateKills(const std::string& animalName);
+
+    // Outcomes.
+    void DelayLevelComplete(float delaytime);
+    void DelayLevelFailed(float delaytime);
+    void LevelCompleted();
+    void LevelFailed();
+    void Time_Over();
+    void Doublecoinbtn();
+    void DoubleCoins();
+
+    // Navigation.
+    void Next_Level();
+    void Restart();
+    void MainMenu();
+    void Pause();
+    void Resume();
+    void Rate_Us();
+    void SetSensitivity(ui::Slider* slider);
+    eng::Routine loadingcircles(std::string sceneName);
+
+    // The timer's text for `secs`: minutes (floor), " : ", seconds (the remainder rounded half to
+    // even, 60 carried into the minutes), each at least two digits: 90.5 -> "01 : 30",
+    // -0.01 -> "-01 : 00".
+    static std::string timerText(float secs);
+    // The scene that the waves mode's next level `n` loads; none outside 0 to 10.
+    static std::optional<std::string> wavesScene(int n);
+
+    enum class Outcome { None, Completed, TimeOver, Failed };
+    Outcome outcome() const { return outcome_; }
+    bool completionPending() const { return completionScheduled_ && outcome_ == Outcome::None; }
+    int selectedLevel() const { return SelectedLevels; }
+    float remainingTime() const { return totalTime; }
+    bool counting() const { return timecheck; }
+    int killTarget() const { return totalEnemy; }
+
+private:
+    const LevelStats* stats() const;
+    void requestInterstitial();
+
+    [[maybe_unused]] int adcall = 0;  // not used
+    int SelectedLevels = 0;
+    bool timecheck = false;                        // the countdown runs
+    [[maybe_unused]] bool levelcompleted = false;  // not used
+    bool gamestarted = false;                      // set by the start control; nothing reads it
+    [[maybe_unused]] bool ignore = false;          // not used
+    float totalTime = 0;
+    std::string unlockedLevel;
+    int totalEnemy = 0;
+    eng::Ref<AdsInit> adObj;
+
+    int levelCount_ = 0;  // entries present in all three level lists
+    bool completionScheduled_ = false;
+    bool doubled_ = false;
+    Outcome outcome_ = Outcome::None;
+};
+
+}  // namespace game
