@@ -13,6 +13,7 @@
 #include "platform/engine/Platform.h"
 #include "platform/engine/Settings.h"
 #include "state/GameManager.h"
+#include "state/Cash.h"
 #include "state/Keys.h"
 #include "state/SoundCall.h"
 
@@ -30,13 +31,6 @@ void show(const eng::Ref<eng::GameObject>& o, bool on) {
 
 void write(const eng::Ref<ui::Text>& t, std::string s) {
     if (ui::Text* text = t.get()) text->text = std::move(s);
-}
-
-// Cash is a 32-bit value in the store: a sum past its range stops at the range's end rather than
-// wrapping round to a negative balance.
-void addCash(int amount) {
-    const int64_t sum = static_cast<int64_t>(store().getInt(keys::Cash)) + amount;
-    store().setInt(keys::Cash, static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX)));
 }
 
 // "00" formatting: at least two digits, the sign in front of them.

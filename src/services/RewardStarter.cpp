@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "services/AdsInit.h"
+#include "state/Cash.h"
 #include "state/Keys.h"
 
 namespace game {
@@ -25,9 +26,6 @@ void RewardStarter::GetCoinsBtn() {
     service->ShowRewardedAd(&gameObject(), "GetCoins");
 }
 
-void RewardStarter::GetCoins() {
-    auto& settings = eng::engine().settings();
-    settings.setInt(keys::Cash, settings.getInt(keys::Cash, 0) + 500);
-}
+void RewardStarter::GetCoins() { addCash(500); }
 
 }  // namespace game

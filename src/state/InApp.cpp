@@ -1,6 +1,7 @@
 #include "state/InApp.h"
 
 #include "platform/engine/Settings.h"
+#include "state/Cash.h"
 #include "state/Keys.h"
 
 namespace game {
@@ -43,7 +44,7 @@ void InApp::UnlockAllSkins() {
         for (int k = 0; k < kSkinsPerGun; ++k) store().setInt(keys::gunSkin(g, k), 1);
 }
 
-void InApp::PurchaseCoins(int coins) { store().setInt(keys::Cash, store().getInt(keys::Cash) + coins); }
+void InApp::PurchaseCoins(int coins) { addCash(coins); }
 
 void InApp::RemoveAds() {
     store().setInt(keys::removeads, 1);
