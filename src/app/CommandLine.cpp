@@ -23,6 +23,7 @@ const char* usage() {
            "  --seconds S           headless: run S seconds of frames, then exit 0\n"
            "  --script FILE         headless: run a scenario script (docs/scenarios.md); exit 1 on a failed check\n"
            "  --validate            load every scene in assets/scenes and report the bad ones\n"
+           "  --bake-navmesh SCENE  build the scene's navigation mesh and write it beside the scene file\n"
            "  --data-dir DIR        where progress is kept (default: $XDG_DATA_HOME/hunter)\n"
            "  --config FILE         installation settings (default: config.json in the data folder)\n"
            "  --set KEY=VALUE       override one installation setting\n"
@@ -52,6 +53,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             c.devKeys = true;
         } else if (a == "--help" || a == "-h") {
             c.help = true;
+        } else if (a == "--bake-navmesh") {
+            const char* v = value("--bake-navmesh");
+            if (!v) return std::nullopt;
+            c.bakeNavmesh = v;
         } else if (a == "--scene") {
             const char* v = value("--scene");
             if (!v) return std::nullopt;

@@ -11,6 +11,7 @@ struct CommandLine {
     bool validate = false;
     bool devKeys = false;
     bool help = false;
+    std::string bakeNavmesh;    // --bake-navmesh SCENE
     std::string scene;          // --scene NAME (default: the first scene of the build list)
     std::optional<int> frames;  // --frames N
     std::optional<double> seconds;

@@ -2,6 +2,9 @@
 
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/kits/BulletKit.h"
+#include "platform/nav/NavComponents.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Text.h"
 #include "effects/register_effects.h"
@@ -17,6 +20,9 @@ void registerAllTypes() {
     render::registerTypes();
     ui::registerTypes();
     anim::registerTypes();
+    phys::registerTypes();
+    nav::registerTypes();
+    kits::registerTypes();
     game::registerState();
     game::registerServices();
     game::registerEffects();

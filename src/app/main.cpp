@@ -13,6 +13,7 @@
 #include "platform/engine/Platform.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Settings.h"
+#include "platform/nav/NavigationSystem.h"
 
 namespace {
 
@@ -90,6 +91,16 @@ int main(int argc, char** argv) {
     eng::Engine engine(options);
 
     if (cmd.validate) return validateAll(engine);
+    if (!cmd.bakeNavmesh.empty()) {
+        std::filesystem::path written;
+        std::string err;
+        if (!nav::bakeScene(engine, cmd.bakeNavmesh, err, &written)) {
+            std::cerr << "hunt: " << err << "\n";
+            return 1;
+        }
+        std::cout << "wrote " << written.string() << "\n";
+        return 0;
+    }
 
     const std::string scene = !cmd.scene.empty() ? cmd.scene
                               : engine.buildScenes().empty() ? std::string() : engine.buildScenes().front();

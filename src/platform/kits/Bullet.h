@@ -1,0 +1,100 @@
+#pragma once
+// The bullet kit's bullet: a shot that travels along its direction by ray casts, each frame as far
+// as its speed carries it on scaled time (or along its whole range at once when its speed is 0, as
+// hitscan guns fire), and strikes the colliders in its way.
+//
+// On each struck point, in this order:
+//   1. provocation: every collider whose volume is within `blastRadius` of the point (triggers
+//      aside) has the operation "Attack" called on the component of type "DamageManager" on its
+//      own object, once per such collider. The kit knows the game's damage manager by those two
+//      names only, through the reflection registry: platform code includes no game header, and a
+//      build without the game's types simply provokes nothing;
+//   2. the HitReceiver on the struck collider's object (the first one, if enabled) gets OnHit;
+//   3. a simulated body struck is pushed along the bullet's direction with `hitForce` (a force for
+//      one physics step) at the point;
+//   4. the one-argument message "ApplyDamage" goes upwards from the struck collider's object with
+//      the damage (an int).
+// The bullet stops at the first collider it strikes, or passes through `penetration` more.
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
+
+namespace phys {
+class Collider;
+}
+
+namespace kits {
+
+struct BulletSettings {
+    int damage = 10;
+    int hitForce = 100;
+    float blastRadius = 0.0f;
+    float speed = 0.0f;     // units per second; 0 or less strikes at once (hitscan)
+    float range = 1000.0f;  // longest flight
+    int penetration = 0;    // colliders passed through after the first
+    uint32_t layerMask = phys::kDefaultRaycastLayers;
+};
+
+// One point a bullet struck.
+struct Strike {
+    phys::RaycastHit hit;  // its collider pointer is only good in the frame of the strike
+    eng::Ref<phys::Collider> collider;
+    eng::Ref<eng::GameObject> object;
+};
+
+class Bullet : public eng::Component {
+public:
+    int damage = 10;
+    int hitForce = 100;
+    float blastRadius = 0.0f;  // provocation radius around each struck point
+    float speed = 0.0f;        // units per second; 0 or less: hitscan
+    float range = 1000.0f;
+    int penetration = 0;
+    std::vector<int> hitLayers;    // layers it can strike; empty: all but "Ignore Raycast"
+    eng::vec3 shotOrigin{0.0f};    // where it was fired from (set when fired)
+    eng::vec3 direction{0, 0, 1};  // unit direction of flight (set when fired)
+
+    static void bind(eng::Binder<Bullet>& b);
+    void start() override;
+    void update() override;
+
+    // Fires from `origin` along `dir`: a hitscan bullet strikes at once and removes its object, a
+    // travelling one flies from the next frame on. A bullet placed by a scene or a template that
+    // nobody launched flies from its own position along its forward axis.
+    void launch(const eng::vec3& origin, const eng::vec3& dir);
+    void apply(const BulletSettings& s);
+    BulletSettings settings() const;
+    uint32_t layerMask() const;
+
+    // The whole handling of one struck point (the steps above). Public for the weapon kit's own
+    // firers, which cast their rays themselves.
+    void strike(const phys::RaycastHit& hit);
+
+    const eng::vec3& forward() const { return direction; }
+    bool launched() const { return launched_; }
+    bool finished() const { return finished_; }
+    float travelled() const { return travelled_; }
+    const std::vector<Strike>& strikes() const { return strikes_; }
+
+private:
+    // Casts along the next `length` units from the current position; false once it has stopped.
+    bool fly(float length);
+    void finish();
+
+    bool launched_ = false;
+    bool finished_ = false;
+    float travelled_ = 0.0f;
+    eng::vec3 position_{0.0f};
+    std::vector<Strike> strikes_;
+};
+
+// Makes a bullet object at `origin` and fires it along `direction`. The bullet (null without a
+// running engine); a hitscan one has already struck when this returns.
+Bullet* fireBullet(const eng::vec3& origin, const eng::vec3& direction, const BulletSettings& settings = {});
+
+// Calls "Attack" on the "DamageManager" of every collider's own object within `radius` of
+// `point`, once per collider (step 1 above). Returns how many calls were made.
+int provokeAround(const eng::vec3& point, float radius);
+
+}  // namespace kits

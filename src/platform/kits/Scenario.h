@@ -1,0 +1,31 @@
+#pragma once
+// A scripted shot for tests and scenario scripts: a bullet fired from a point at an object.
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/kits/Bullet.h"
+
+namespace kits {
+
+struct ShotResult {
+    bool fired = false;
+    bool struck = false;                     // it hit something (a hitscan shot knows at once)
+    eng::Ref<eng::GameObject> struckObject;  // the first object struck
+    eng::vec3 point{0.0f};
+    float distance = 0.0f;
+    eng::Ref<Bullet> bullet;
+};
+
+// Aims at the centre of the target's colliders (its own and its children's; its position when it
+// has none) and fires. The shot may strike something in front of the target: see struckObject.
+ShotResult fireBulletAt(eng::Engine& engine, const eng::vec3& from, eng::GameObject& target,
+                        const BulletSettings& settings = {});
+
+// The scenario step, one JSON line:
+//   {"fire": "Deer/Head", "from": [0, 1.6, -30], "damage": 40, "hitForce": 100, "blastRadius": 10,
+//    "speed": 0, "range": 1000, "penetration": 0, "layers": [9, 10], "mustHit": true}
+// Only "fire" and "from" are required. With "mustHit" (the default) a hitscan shot fails the step
+// unless its first strike is on the target or below it.
+bool fireBulletStep(eng::Engine& engine, const eng::Json& step, std::string& failure);
+
+}  // namespace kits
