@@ -2,10 +2,12 @@
 
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/fader/Fader.h"
 #include "platform/kits/BulletKit.h"
 #include "platform/nav/NavComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 #include "effects/register_effects.h"
 #include "frontend/register_frontend.h"
@@ -20,6 +22,8 @@ void registerAllTypes() {
     render::registerTypes();
     ui::registerTypes();
     anim::registerTypes();
+    tween::registerTypes();
+    fader::registerTypes();
     phys::registerTypes();
     nav::registerTypes();
     kits::registerTypes();

@@ -45,5 +45,8 @@ private:
 void addStandardSteps(ScenarioRunner& runner);
 // The checks and steps that mission and front-end scenes need (MissionSteps.cpp).
 void addMissionSteps(ScenarioRunner& runner);
+// The front end's: installation settings, the shared game state, skins, images and sliders
+// (FrontendSteps.cpp).
+void addFrontendSteps(ScenarioRunner& runner);
 
 }  // namespace app

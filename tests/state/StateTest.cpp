@@ -74,12 +74,12 @@ TEST_F(StateTest, PurchaseCoinsAddsAndMayGoNegative) {
     EXPECT_EQ(w.settings().getInt("Cash"), -650);
 }
 
-TEST_F(StateTest, RemoveAdsStoresTheFlagAndLoadsTheMainMenuNextFrame) {
+TEST_F(StateTest, RemoveAdsStoresTheFlagAndAsksForTheMainMenuAtOnce) {
     ASSERT_TRUE(w.loadJson("Shop", R"({"objects": [{"name": "Store", "components": [{"type": "InApp"}]}]})"));
     w.get<InApp>("Store").RemoveAds();
     EXPECT_EQ(w.settings().getInt("removeads"), 1);
-    w.step();
-    EXPECT_EQ(w.engine().activeScene().name, "MainMenu");
+    // A blocking load by name, done at the start of the next frame (not the loading routine).
+    EXPECT_EQ(w.engine().pendingSceneLoad(), "MainMenu");
 }
 
 TEST_F(StateTest, GrantsSurviveARestart) {

@@ -174,6 +174,8 @@ public:
     // Blocking load requested during play: done at the start of the next frame.
     bool loadScene(const std::string& name);
     bool loadScene(int buildIndex);
+    // The scene a blocking load will bring at the start of the next frame; empty when none.
+    const std::string& pendingSceneLoad() const { return pendingBlockingLoad_; }
     // Background load with held activation.
     std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name);
     std::filesystem::path scenePath(const std::string& name) const;

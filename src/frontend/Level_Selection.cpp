@@ -1,0 +1,225 @@
+#include "frontend/Level_Selection.h"
+
+#include <algorithm>
+
+#include "frontend/LoadingRoutine.h"
+#include "frontend/SceneNames.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
+#include "platform/tween/TweenAnimation.h"
+#include "state/GameManager.h"
+#include "state/Keys.h"
+#include "state/SoundCall.h"
+
+namespace game {
+
+namespace {
+
+eng::Settings& store() {
+    return eng::engine().settings();
+}
+
+constexpr int kHighlight = 0;  // children of a level button
+constexpr int kUnlocked = 1;
+constexpr int kLock = 2;
+
+void setActive(eng::GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+}  // namespace
+
+void Level_Selection::bind(eng::Binder<Level_Selection>& b) {
+    b.field("UnlockImg", &Level_Selection::UnlockImg);
+    b.field("Levels", &Level_Selection::Levels);
+    b.field("MM_Sound", &Level_Selection::MM_Sound);
+    b.field("Loading", &Level_Selection::Loading);
+    b.field("MainMenu", &Level_Selection::MainMenu);
+    b.field("GunSelection", &Level_Selection::GunSelection);
+    b.field("GunModelsParent", &Level_Selection::GunModelsParent);
+    b.field("Chap2", &Level_Selection::Chap2);
+    b.field("LS", &Level_Selection::LS);
+    b.field("MM", &Level_Selection::MM);
+    b.field("UnlockedLevelImage", &Level_Selection::UnlockedLevelImage);
+    b.field("Cash", &Level_Selection::Cash);
+    b.field("LevelStory", &Level_Selection::LevelStory);
+    b.field("Chapt1Story", &Level_Selection::Chapt1Story);
+    b.field("Chapt2Story", &Level_Selection::Chapt2Story);
+    b.field("WavesStory", &Level_Selection::WavesStory);
+    // Run-time state, bound so that scenario checks can read it; scenes leave it alone.
+    b.field("temp", &Level_Selection::temp);
+    b.field("unlockedLevel", &Level_Selection::unlockedLevel);
+    b.field("modeNum", &Level_Selection::modeNum);
+    b.field("clicked", &Level_Selection::clicked);
+
+    b.method("ChapterSelect", &Level_Selection::ChapterSelect);
+    b.method("ModeSelection", &Level_Selection::ModeSelection);
+    b.method("Level_Select", &Level_Selection::Level_Select);
+    b.method("Level_Selects", &Level_Selection::Level_Selects);
+    b.method("StartGame", &Level_Selection::StartGame);
+    b.method("GunSelect", &Level_Selection::GunSelect);
+    b.method("BackSound", &Level_Selection::BackSound);
+    b.method("CallInterStitial", &Level_Selection::CallInterStitial);
+    b.method("loadingcircles", &Level_Selection::loadingcircles);
+    b.method("gunscreen", &Level_Selection::gunscreen);
+    b.method("mainscreen", &Level_Selection::mainscreen);
+}
+
+void Level_Selection::onEnable() {
+    showCash();
+    CheckLevelsStatus();
+}
+
+void Level_Selection::update() {
+    showCash();
+}
+
+void Level_Selection::showCash() {
+    if (ui::Text* t = Cash.get()) t->text = std::to_string(store().getInt(keys::Cash));
+}
+
+eng::GameObject* Level_Selection::part(size_t level, int child) const {
+    eng::GameObject* button = level < Levels.size() ? Levels[level].get() : nullptr;
+    eng::Transform* c = button ? button->transform().child(child) : nullptr;
+    if (!c) {
+        eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": level button " +
+                        std::to_string(level) + " has no child " + std::to_string(child));
+        return nullptr;
+    }
+    return &c->gameObject();
+}
+
+void Level_Selection::restartTween(size_t level) const {
+    eng::GameObject* button = level < Levels.size() ? Levels[level].get() : nullptr;
+    if (auto* t = button ? button->getComponent<tween::TweenAnimation>() : nullptr) t->DORestart();
+}
+
+void Level_Selection::pauseTween(size_t level) const {
+    eng::GameObject* button = level < Levels.size() ? Levels[level].get() : nullptr;
+    if (auto* t = button ? button->getComponent<tween::TweenAnimation>() : nullptr) t->DOPause();
+}
+
+void Level_Selection::CheckLevelsStatus() {
+    unlockedLevel = store().getInt(keys::UnlockedLevel);
+    for (size_t i = 0; i < Levels.size(); ++i) {
+        setActive(part(i, kLock), true);
+        setActive(part(i, kUnlocked), false);
+    }
+    if (unlockedLevel >= static_cast<int>(Levels.size()))
+        eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": level " +
+                        std::to_string(unlockedLevel) + " is unlocked but the screen has only " +
+                        std::to_string(Levels.size()) + " level buttons");
+    const int last = std::min(unlockedLevel, static_cast<int>(Levels.size()) - 1);
+    for (int n = 0; n <= last; ++n) {
+        setActive(part(static_cast<size_t>(n), kLock), false);
+        setActive(part(static_cast<size_t>(n), kUnlocked), true);
+        temp = n;
+    }
+    // A negative "UnlockedLevel" unlocks nothing, and the button of the earlier temp is restarted.
+    if (temp >= 0) restartTween(static_cast<size_t>(temp));
+}
+
+void Level_Selection::ChapterSelect(int chapNo) {
+    GameManager::ChapterNo = chapNo;
+    store().setInt(keys::chapter(chapNo), 1);
+    CheckLevelsStatus();
+    Level_Select(unlockedLevel);
+}
+
+void Level_Selection::ModeSelection(int mode) {
+    modeNum = mode;
+    GameManager::Mode = mode;
+}
+
+void Level_Selection::Level_Select(int levelNo) {
+    if (levelNo < 0 || levelNo >= static_cast<int>(Levels.size())) {
+        eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": no level button " +
+                        std::to_string(levelNo));
+        return;
+    }
+    const size_t chosen = static_cast<size_t>(levelNo);
+    if (levelNo <= unlockedLevel) {
+        SoundCall::playFirst(&SoundCall::ClickSound);
+        store().setInt(keys::SelectedLevel, levelNo);
+        // Every button, not only the first ten: with twenty levels the highlights of the later
+        // ones would otherwise stay lit.
+        for (size_t i = 0; i < Levels.size(); ++i) {
+            setActive(part(i, kHighlight), false);
+            pauseTween(i);
+        }
+        setActive(part(chosen, kHighlight), true);
+        restartTween(chosen);
+    }
+    // The story shows for locked levels too.
+    auto story = [&](const std::vector<std::string>& list, const char* listName) {
+        ui::Text* t = LevelStory.get();
+        if (!t) return;
+        if (chosen < list.size())
+            t->text = list[chosen];
+        else
+            eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": " + listName +
+                            " has no entry " + std::to_string(levelNo));
+    };
+    if (GameManager::ChapterNo == 1)
+        story(Chapt1Story, "Chapt1Story");
+    else
+        story(Chapt2Story, "Chapt2Story");
+    if (modeNum == 1) story(WavesStory, "WavesStory");
+}
+
+void Level_Selection::Level_Selects(int levelNo) {
+    if (levelNo > unlockedLevel) return;
+    if (levelNo < 0 || levelNo >= static_cast<int>(Levels.size())) {
+        eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": no level button " +
+                        std::to_string(levelNo));
+        return;
+    }
+    store().setInt(keys::SelectedLevel, levelNo);
+    const int last = std::min(unlockedLevel, static_cast<int>(Levels.size()) - 1);
+    for (int i = 0; i <= last; ++i) setActive(part(static_cast<size_t>(i), kHighlight), false);
+    setActive(part(static_cast<size_t>(levelNo), kHighlight), true);
+}
+
+void Level_Selection::StartGame() {
+    SoundCall::play(&SoundCall::StartSound);
+    setActive(Loading.get(), true);
+    startRoutine(loadingcircles(scenes::GamePlaySandStorm));
+}
+
+eng::Routine Level_Selection::loadingcircles(std::string sceneName) {
+    return game::loadingcircles(std::move(sceneName));
+}
+
+ScreenSwitch Level_Selection::gunRow() {
+    return {.atTap = {},
+            .cue = &SoundCall::BackSound,
+            .routine = "gunscreen",
+            .afterWait = {{GunSelection, true}, {&gameObject(), false}, {GunModelsParent, true}}};
+}
+
+ScreenSwitch Level_Selection::backRow() {
+    return {.atTap = {{LS, false}, {MM, true}},
+            .cue = &SoundCall::BackSound,
+            .routine = "mainscreen",
+            .afterWait = {{MainMenu, true}, {&gameObject(), false}}};
+}
+
+void Level_Selection::GunSelect() {
+    gunRow().tap(*this, clicked);
+}
+
+void Level_Selection::BackSound() {
+    backRow().tap(*this, clicked);
+}
+
+eng::Routine Level_Selection::gunscreen() {
+    return ScreenSwitch::change(clicked, gunRow().afterWait);
+}
+
+eng::Routine Level_Selection::mainscreen() {
+    return ScreenSwitch::change(clicked, backRow().afterWait);
+}
+
+void Level_Selection::CallInterStitial() {}
+
+}  // namespace game

@@ -1,0 +1,93 @@
+#pragma once
+// The level screen, a panel of "MainMenu": the player picks a chapter, a mode (story or waves) and
+// one of the unlocked levels, reads its story, and starts the mission or goes on to the gun shop.
+// The lock state and the cash display are rebuilt from the settings store each time the panel is
+// shown. The choice is handed on through the store ("SelectedLevel") and GameManager (ChapterNo,
+// Mode). StartGame always loads "GamePlay SandStorm".
+//
+// Level buttons (Levels, indexed by level number) have three children: 0 the selection
+// highlight, 1 shown while the level is unlocked, 2 the lock; each carries a TweenAnimation that
+// is restarted on the chosen (or highest unlocked) level and paused elsewhere. Choosing a level
+// clears the highlight and pauses the tween of every button, however many there are.
+//
+// The back and gun-shop controls share one guard: a tap on either blocks both until its panels
+// have changed.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/ScreenSwitch.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+class Level_Selection : public eng::Component {
+public:
+    std::vector<eng::Ref<eng::GameObject>> UnlockImg;  // not read
+    std::vector<eng::Ref<eng::GameObject>> Levels;     // one button per level number
+    eng::Ref<eng::GameObject> MM_Sound;                // not read
+    eng::Ref<eng::GameObject> Loading;                 // overlay switched on by StartGame
+    eng::Ref<eng::GameObject> MainMenu;                // the main menu panel
+    eng::Ref<eng::GameObject> GunSelection;            // the gun shop panel
+    eng::Ref<eng::GameObject> GunModelsParent;         // the shop's gun models, on when going there
+    eng::Ref<eng::GameObject> Chap2;                   // not read
+    eng::Ref<eng::GameObject> LS;                      // switched off at the tap on back
+    eng::Ref<eng::GameObject> MM;                      // switched on at the tap on back
+
+private:
+    int temp = 0;           // the last level CheckLevelsStatus marked unlocked
+    int unlockedLevel = 0;  // the stored "UnlockedLevel" as CheckLevelsStatus last read it
+
+public:
+    std::shared_ptr<render::Sprite> UnlockedLevelImage;  // not read
+
+private:
+    int modeNum = 0;  // the mode chosen on this screen since it was created
+
+public:
+    eng::Ref<ui::Text> Cash;
+    eng::Ref<ui::Text> LevelStory;         // the story of the level last tapped
+    std::vector<std::string> Chapt1Story;  // by level number, chapter 1
+    std::vector<std::string> Chapt2Story;  // by level number, every other chapter
+    std::vector<std::string> WavesStory;   // by level number, mode 1
+
+private:
+    bool clicked = false;  // the guard shared by BackSound and GunSelect
+
+public:
+    static void bind(eng::Binder<Level_Selection>& b);
+
+    void onEnable() override;
+    void update() override;
+
+    void ChapterSelect(int chapNo);
+    void ModeSelection(int mode);
+    void Level_Select(int levelNo);
+    void Level_Selects(int levelNo);
+    void StartGame();
+    void GunSelect();
+    void BackSound();
+    void CallInterStitial();
+
+    eng::Routine loadingcircles(std::string sceneName);  // without a spinner
+    eng::Routine gunscreen();                            // the switch routine of GunSelect
+    eng::Routine mainscreen();                           // the switch routine of BackSound
+
+    int unlocked() const { return unlockedLevel; }
+    int mode() const { return modeNum; }
+    bool switching() const { return clicked; }
+
+private:
+    void CheckLevelsStatus();
+    void showCash();
+    ScreenSwitch gunRow();
+    ScreenSwitch backRow();
+    // The button's child n, or null (with an error line naming the button) when it has none.
+    eng::GameObject* part(size_t level, int child) const;
+    void restartTween(size_t level) const;
+    void pauseTween(size_t level) const;
+};
+
+}  // namespace game

@@ -1,0 +1,182 @@
+#pragma once
+// The front-end tests' world: a fresh headless engine per test on the front-end fixture
+// (tests/data/scenes/FrontEndMenu.json: the three panels with twelve level buttons, three guns with
+// their stats and models, seven skin records, the loading overlay, the services and the consent
+// panel), with stand-ins for the mission scenes that the front end loads ("GamePlay_1",
+// "GamePlay SandStorm": copies of the mission fixture) wherever the game has none of its own.
+// Ads never fill, so every interstitial request shows as one "not ready" line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "effects/register_effects.h"
+#include "frontend/register_frontend.h"
+#include "missions/register_missions.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Platform.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Settings.h"
+#include "platform/fader/Fader.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Testing.h"
+#include "platform/ui/Text.h"
+#include "services/register_services.h"
+#include "state/GameManager.h"
+#include "state/register_state.h"
+#include "support/TestWorld.h"
+
+namespace fetest {
+
+inline constexpr const char* kNotReady = "Interstitial Ad are not ready. Please try again later.";
+inline constexpr const char* kFixture = "FrontEndMenu";
+
+// Paths in the fixture.
+inline constexpr const char* kMenu = "Canvas/MainMenu";
+inline constexpr const char* kItems = "Canvas/MainMenu/MenuItems";
+inline constexpr const char* kLevels = "Canvas/LevelSelection";
+inline constexpr const char* kShop = "Canvas/GunSelection";
+inline constexpr const char* kGunScroll = "Canvas/GunSelection/GunsParent/GunScroll";
+inline constexpr const char* kSkinScroll = "Canvas/GunSelection/GunsParent/SkinScroll";
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    FrontEndTest() {
+        audio::registerTypes();
+        render::registerTypes();
+        ui::registerTypes();
+        tween::registerTypes();
+        fader::registerTypes();
+        game::registerState();
+        game::registerServices();
+        game::registerEffects();
+        game::registerFrontend();
+        game::registerMissions();
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("hunt-frontend-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir_ / "scenes");
+        for (const char* name : {"GamePlay_1", "GamePlay SandStorm"})
+            std::filesystem::copy_file(test::testDataDir() / "scenes" / "MissionFixture.json",
+                                       dir_ / "scenes" / (std::string(name) + ".json"));
+        newRun();
+    }
+    ~FrontEndTest() override {
+        engine_.reset();
+        game::GameManager::resetForNewRun();
+        eng::Platform::reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // A new run of the game on the same data folder: a fresh engine and shared state.
+    void newRun() {
+        // The audio system, its pause included, belongs to the engine and starts anew with it.
+        engine_.reset();
+        game::GameManager::resetForNewRun();
+        eng::Platform::reset();
+        eng::Random::seed(12345);
+        eng::EngineOptions o;
+        o.assetsDir = test::assetsDir();
+        o.extraSceneDirs = {test::testDataDir() / "scenes", dir_ / "scenes"};
+        o.settingsFile = dir_ / "settings.json";
+        // No web requests from the promo loader, and no ad ever fills.
+        o.config.set(std::string(eng::config::promoFeedUrl), "");
+        o.config.set(std::string(eng::config::countryLookupUrl), "");
+        o.config.set("ads.loadSeconds", "1000000");
+        o.config.set("ads.bannerInterval", "0");
+        engine_ = std::make_unique<eng::Engine>(o);
+        log_.clear();
+    }
+
+    eng::Engine& engine() { return *engine_; }
+    eng::Settings& store() { return engine_->settings(); }
+    eng::Input& input() { return engine_->input(); }
+    eng::LogCapture& log() { return log_; }
+    void step(int frames = 1) { engine_->steps(frames); }
+    void seconds(double s) { engine_->runSeconds(s); }
+    const std::string& scene() { return engine_->activeScene().name; }
+
+    void load(const std::string& name = kFixture) { ASSERT_TRUE(engine_->loadSceneNow(name)); }
+
+    eng::GameObject& find(const std::string& path) {
+        eng::GameObject* o = engine_->findByPath(path);
+        if (!o) {
+            ADD_FAILURE() << "no object at " << path;
+            throw std::runtime_error("missing object " + path);
+        }
+        return *o;
+    }
+    template <class T>
+    T& get(const std::string& path) {
+        T* c = find(path).template getComponent<T>();
+        if (!c) {
+            ADD_FAILURE() << "no such component on " << path;
+            throw std::runtime_error("missing component");
+        }
+        return *c;
+    }
+    bool active(const std::string& path) { return find(path).activeInHierarchy(); }
+    std::string textOf(const std::string& path) { return get<ui::Text>(path).text; }
+
+    void click(const std::string& path) {
+        std::string why;
+        EXPECT_TRUE(ui::click(*engine_, path, &why)) << path << ": " << why;
+    }
+    void pressKey(eng::Key k) {
+        input().pressKey(k);
+        step();
+        input().releaseKey(k);
+    }
+
+    int cues(const std::string& clip) { return audio::AudioSystem::get().recorder()->countPlayed(clip); }
+    // The clips started so far, in order.
+    std::vector<std::string> cueList() {
+        std::vector<std::string> out;
+        for (auto& p : audio::AudioSystem::get().recorder()->played()) out.push_back(p.clip);
+        return out;
+    }
+    int interstitialRequests() { return log_.count(kNotReady); }
+
+    // The fixture with the consent answered (so the ad service is initialised) and its first
+    // frame run; the first visit's image is still up.
+    void loadAnswered() {
+        load();
+        step();
+        // A stored answer answers by itself at creation and hides the panel.
+        if (active("ConsentPanel")) click("ConsentPanel/Window/Accept");
+    }
+    // Up to the menu items, past the first visit's 8 seconds.
+    void toMenuItems() {
+        loadAnswered();
+        seconds(8.05);
+        ASSERT_TRUE(active(kItems));
+    }
+    // A faded switch: the panels change 2 seconds after the tap, the fader is clear at 3.
+    void waitSwitch() { seconds(3.05); }
+    void toLevelScreen() {
+        toMenuItems();
+        click(std::string(kItems) + "/Levels");
+        waitSwitch();
+        ASSERT_TRUE(active(kLevels));
+    }
+    void toShop() {
+        toLevelScreen();
+        click(std::string(kLevels) + "/GunShop");
+        waitSwitch();
+        ASSERT_TRUE(active(kShop));
+    }
+
+private:
+    std::filesystem::path dir_;
+    eng::LogCapture log_;
+    std::unique_ptr<eng::Engine> engine_;
+};
+
+}  // namespace fetest

@@ -1,0 +1,758 @@
+#!/usr/bin/env python3
+"""Generates the front-end scenes of Hunter (MainMenu, LevelSelection), the front-end test fixture
+and the front end's texture recipes from one description, so that the three scenes keep the same
+structure. Run from the repository root: python3 gen_frontend.py"""
+import json
+import os
+import sys
+
+ROOT = sys.argv[1] if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else "."
+
+# ---- look ---------------------------------------------------------------------------------------
+ACCENT = [0.93, 0.62, 0.18, 1]
+ACCENT_SOFT = [0.93, 0.62, 0.18, 0.9]
+GREEN = [0.33, 0.66, 0.28, 1]
+RED = [0.78, 0.25, 0.2, 1]
+OLIVE = [0.30, 0.36, 0.24, 1]
+STEEL = [0.34, 0.37, 0.38, 1]
+TEXT = [0.97, 0.94, 0.87, 1]
+DIM = [0.80, 0.75, 0.64, 1]
+DARK = [0.10, 0.08, 0.05, 1]
+SHADE = [0.0, 0.0, 0.0, 0.72]
+BAR = [0.04, 0.05, 0.04, 0.86]
+
+
+class Ids:
+    def __init__(self):
+        self.used = set()
+
+    def __call__(self, base):
+        i, name = 1, base
+        while name in self.used:
+            i += 1
+            name = f"{base}{i}"
+        self.used.add(name)
+        return name
+
+
+def rt(anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), pivot=(0.5, 0.5), anchor_max=None):
+    a_max = anchor_max if anchor_max is not None else anchor
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(a_max), "pivot": list(pivot),
+            "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def stretch(inset=(0, 0, 0, 0)):
+    # inset: left, bottom, right, top
+    l, b, r, t = inset
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "sizeDelta": [-(l + r), -(b + t)], "anchoredPosition": [(l - r) / 2, (b - t) / 2]}
+
+
+def image(color=(1, 1, 1, 1), sprite=None, raycast=True, **kw):
+    c = {"type": "Image", "color": list(color)}
+    if sprite:
+        c["sprite"] = sprite
+    if not raycast:
+        c["raycastTarget"] = False
+    c.update(kw)
+    return c
+
+
+def text(s, size=32, color=TEXT, align="MiddleCenter", bold=False, wrap=True):
+    c = {"type": "Text", "text": s, "fontSize": size, "color": list(color), "alignment": align}
+    if bold:
+        c["fontStyle"] = "Bold"
+    if not wrap:
+        c["wordWrap"] = False
+    return c
+
+
+def call(target, type_, method, arg=None, dynamic=False):
+    e = {"target": "#" + target, "type": type_, "method": method}
+    if arg is not None:
+        e["arg"] = arg
+    if dynamic:
+        e["dynamic"] = True
+    return e
+
+
+def set_active(target, on):
+    return {"target": "#" + target, "type": "GameObject", "method": "SetActive", "arg": on}
+
+
+def obj(name, comps=(), children=(), id_=None, active=True, **kw):
+    o = {"name": name}
+    if id_:
+        o["id"] = id_
+    if not active:
+        o["active"] = False
+    o.update(kw)
+    if comps:
+        o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def label(name, s, size=32, color=TEXT, align="MiddleCenter", bold=False, rect=None, id_=None, wrap=True):
+    return obj(name, [rect or stretch(), text(s, size, color, align, bold, wrap)], id_=id_)
+
+
+def button(ids, name, caption, rect, on_click, color=ACCENT, text_color=DARK, size=44, sprite="fe_btn",
+           id_=None, extra=(), children=(), active=True):
+    kids = []
+    if caption is not None:
+        kids.append(label("Text", caption, size, text_color, bold=True))
+    kids.extend(children)
+    return obj(name, [rect, image(color, sprite), {"type": "Button", "onClick": on_click}, *extra], kids,
+               id_=id_ or ids(name[0].lower() + name[1:]), active=active)
+
+
+def cash_chip(ids, text_id, rect):
+    return obj("CashChip", [rect, image((1, 1, 1, 1), "fe_chip", raycast=False)], [
+        obj("Coin", [rt((0, 0.5), (56, 56), (44, 0)), image((1, 1, 1, 1), "icon_coin", raycast=False)]),
+        label("Cash", "0", 40, TEXT, "MiddleRight", True, stretch((84, 0, 28, 0)), id_=text_id, wrap=False),
+    ], id_=ids("cashChip"))
+
+
+def window(ids, name, size, title, message, buttons, id_=None, active=False, sprite="fe_panel"):
+    """A modal dialogue: a shade over the screen and a panel with a title, a message and buttons."""
+    w, h = size
+    panel = obj("Window", [rt(size=size), image((1, 1, 1, 1), sprite)], [
+        label("Title", title, 54, ACCENT, bold=True, rect=rt((0.5, 1), (w - 80, 80), (0, -70))),
+        label("Message", message, 32, TEXT, "UpperCenter", rect=rt((0.5, 1), (w - 120, h - 260), (0, -130),
+                                                                     pivot=(0.5, 1))),
+        *buttons,
+    ], id_=ids(name[0].lower() + name[1:] + "Window"))
+    return obj(name, [stretch(), image(SHADE)], [panel], id_=id_ or ids(name[0].lower() + name[1:]), active=active)
+
+
+# ---- content ------------------------------------------------------------------------------------
+
+GUNS = [
+    # name, model, damage, stability, magazine, range, price, display scale, skins
+    ("Assault Rifle", "AssaultRifle", 55, 60, 70, 60, 0, 1.0,
+     [("Gunmetal", 0), ("Woodland", 800), ("Desert", 1200)]),
+    ("Sniper Rifle", "SniperRifle", 90, 75, 25, 100, 1500, 0.8,
+     [("Gunmetal", 0), ("Woodland", 900), ("Arctic", 1500)]),
+    ("Shotgun", "Shotgun", 85, 40, 30, 25, 2500, 1.0,
+     [("Gunmetal", 0), ("Woodland", 900), ("Walnut", 1400)]),
+    ("Pistol", "Pistol", 35, 70, 45, 30, 800, 2.6,
+     [("Gunmetal", 0), ("Woodland", 500), ("Gold", 2000)]),
+    ("SMG", "SMG", 45, 55, 80, 40, 3500, 1.4,
+     [("Gunmetal", 0), ("Woodland", 1000), ("Tiger", 1800)]),
+    ("Hunting Rifle", "HuntingRifle", 80, 85, 35, 90, 5000, 0.9,
+     [("Gunmetal", 0), ("Woodland", 1200), ("Crimson", 2200)]),
+    ("Machine Gun", "MachineGun", 70, 35, 100, 70, 8000, 0.85,
+     [("Gunmetal", 0), ("Woodland", 1500), ("Carbon", 2500)]),
+]
+
+CHAPTER1 = [
+    "Two deer graze by the dry riverbed. Take them both before the sun sets.",
+    "A stag leads its herd across the savanna. Bring down three of them.",
+    "Wolves have been seen near the water hole. Hunt the pack before they scatter.",
+    "A wounded boar hides in the tall grass. Track it and finish the job.",
+    "The herd is spooked and running. Pick your shots from the ridge.",
+    "A lion prowls close to the camp. Stop it before it reaches the tents.",
+    "Dusk falls over the plains. Five deer drink at the river - take them all.",
+    "A rhino has charged the rangers' jeep. Bring it down from a safe distance.",
+    "Jackals raid the supply crates every night. Clear them out.",
+    "A sandstorm is coming. Finish the hunt before the dunes swallow the tracks.",
+    "The elephant herd moves north. Protect the village by driving off the bull.",
+    "Two lions hunt as a pair. Keep your distance and keep your nerve.",
+    "The stag with golden antlers was sighted at dawn. Find it.",
+    "Poachers left wounded animals behind. End their suffering quickly.",
+    "The water hole is crowded tonight. Choose your targets well.",
+    "A bear has wandered far from the hills. Hunt it before it reaches the farms.",
+    "The pack leader is back, bigger than ever. Take it down.",
+    "Storm clouds gather over the savanna. The animals are restless.",
+    "The whole valley is alive with game. Fill your quota before dark.",
+    "The final hunt of the season. The king of the savanna awaits.",
+]
+
+CHAPTER2 = [
+    "Snow covers the highland forest. Two deer forage between the pines.",
+    "Fresh tracks lead up the mountain trail. Follow them to the herd.",
+    "Grey wolves circle the frozen lake. Hunt the pack.",
+    "A bear woke early from its winter sleep. It is hungry and dangerous.",
+    "Fog rolls in from the valley. Listen for the stags calling.",
+    "The forest ranger asks for help: the wolves are taking his sheep.",
+    "A stag herd crosses the ice at first light. Take three.",
+    "The blizzard is coming. Make every bullet count.",
+    "Wolves howl in the pine forest. Find them before they find you.",
+    "A huge bear guards the mountain pass. Clear the way.",
+    "Deer shelter from the wind in the birch grove. Bring down four.",
+    "The old wolf that leads the pack is cunning. Outsmart it.",
+    "Two bears fight over the river. Take them both.",
+    "The trail is cold, but the stags are near. Be patient.",
+    "Night hunt: wolves come down from the ridge after dark.",
+    "The highland chief offers a reward for the white stag.",
+    "Avalanche warning: hunt fast and get off the slope.",
+    "The pack has grown. Hold your ground at the cabin.",
+    "Every animal in the highlands is on the move. Stay sharp.",
+    "The last hunt in the mountains. Legends are made today.",
+]
+
+WAVES = [f"Wave {n + 1}: " + s for n, s in enumerate([
+    "a small herd wanders in. Warm up your aim.",
+    "more animals come from the east. Keep them back.",
+    "wolves join the herd. Watch your flanks.",
+    "the waves come faster now. Reload between them.",
+    "a lion leads this wave. Take it down first.",
+    "the herd charges in from every side.",
+    "bigger animals, tougher hides. Aim for the head.",
+    "two packs at once. Split your fire.",
+    "the ground shakes: rhinos are coming.",
+    "halfway there. The waves will not stop now.",
+    "the elephants are angry. Keep your distance.",
+    "night falls. Watch for eyes in the dark.",
+    "the fastest wave yet. Do not let them reach you.",
+    "bears from the hills join the fight.",
+    "every kind of animal, all at once.",
+    "they keep coming. Hold the line.",
+    "the pack leaders arrive with their packs.",
+    "the storm brings the wildest wave of all.",
+    "one more wave before the final stand.",
+    "the final wave. Survive it and you are a legend.",
+])]
+
+
+# ---- the scene ----------------------------------------------------------------------------------
+
+def build(variant):
+    """variant: "menu" (MainMenu), "levels" (LevelSelection) or "fixture" (the test fixture)."""
+    ids = Ids()
+    fixture = variant == "fixture"
+    shop = variant == "shop"
+    level_count = 12 if fixture else 20
+    guns = GUNS[:3] if fixture else GUNS
+    if fixture:
+        # Test data that is easy to reason about.
+        guns = [("Starter", "AssaultRifle", 50, 50, 50, 50, 0, 1.0, [("Plain", 0), ("Green", 300), ("Sand", 600)]),
+                ("Sniper", "SniperRifle", 90, 120, 25, 100, 1000, 0.8, [("Plain", 0), ("Green", 300), ("Snow", 600)]),
+                ("Scatter", "Shotgun", 85, 40, 30, 25, 2500, 1.0, [("Plain", 0), ("Green", 300), ("Oak", 600)])]
+    skin_guns = GUNS if not fixture else guns + [
+        (g[0], g[1], 0, 0, 0, 0, 0, 1.0, [("Plain", 0), ("Green", 300), ("Extra", 600)]) for g in GUNS[3:]]
+
+    objects = []
+    objects.append({"prefab": "SoundCall", "id": "soundcall"})
+    objects.append({"prefab": "Services", "id": "services"})
+    if variant != "levels":
+        objects.append({"prefab": "ConsentPanel", "id": "consent"})
+
+    # -- the world: a camp in the dunes for the menu, a herd for the level screen and the shop --
+    mm_cam_pos, ls_cam_pos = [0, 1.45, 0], [0, 1.6, 0]
+    if not fixture:
+        objects.append(obj("Sun", [{"type": "Light", "lightType": "Directional", "color": [1, 0.95, 0.85, 1],
+                                    "intensity": 1.1}], rotation=[50, 110, 0]))
+        world = [
+            obj("Ground", [{"type": "MeshRenderer", "model": "Terrain_Desert"}]),
+        ]
+        trees = [(-9, 20, 0), (-14, 26, 40), (7, 30, 10), (13, 24, 70), (-4, 34, 20), (20, 38, 5), (-22, 30, 60),
+                 (-8, -26, 15), (6, -30, 45), (15, -22, 80), (-18, -28, 0), (24, -36, 30), (-28, -40, 50)]
+        for i, (x, z, r) in enumerate(trees):
+            world.append(obj(f"Tree{i}", [{"type": "MeshRenderer", "model": "Tree"}], position=[x, 0, z],
+                             rotation=[0, r, 0], scale=[1, 0.9 + 0.05 * (i % 4), 1]))
+        rocks = [(-3.4, 7.5, 1.0), (5.5, 12, 1.4), (3, -9, 1.2), (-9, -12, 0.9), (-10, 15, 1.6)]
+        for i, (x, z, s) in enumerate(rocks):
+            world.append(obj(f"Rock{i}", [{"type": "MeshRenderer", "model": "Rock"}], position=[x, 0, z],
+                             rotation=[0, 37 * i, 0], scale=[s, s, s]))
+        objects.append(obj("World", children=world))
+        menu_stage = [
+            obj("Tent", [{"type": "MeshRenderer", "model": "Tent"}], position=[5.2, 0, 10.5], rotation=[0, 210, 0]),
+            obj("Jeep", [{"type": "MeshRenderer", "model": "Jeep"}], position=[-1.2, 0, 11], rotation=[0, 120, 0]),
+            obj("Crate", [{"type": "MeshRenderer", "model": "Crate"}], position=[3.3, 0, 6.6], rotation=[0, 15, 0],
+                scale=[0.7, 0.7, 0.7]),
+            obj("Crate2", [{"type": "MeshRenderer", "model": "Crate"}], position=[3.4, 0.7, 6.7], rotation=[0, 40, 0],
+                scale=[0.5, 0.5, 0.5]),
+        ]
+        objects.append(obj("MenuStage", children=menu_stage))
+        objects.append(obj("Soldier", [{"type": "MeshRenderer", "model": "Soldier"}], id_="soldier",
+                           position=[1.55, 0, 4.3], rotation=[0, 195, 0]))
+        herd = [("Stag", -2.5, -14, 70), ("Deer", 1.5, -17, 110), ("Deer", 4.5, -13.5, 250), ("Deer", -6, -19, 95),
+                ("Lion", 9, -24, 300), ("Elephant", -14, -34, 80)]
+        objects.append(obj("LevelStage", children=[
+            obj(f"{m}{i}", [{"type": "MeshRenderer", "model": m}], position=[x, 0, z], rotation=[0, r, 0])
+            for i, (m, x, z, r) in enumerate(herd)]))
+
+    else:
+        objects.append(obj("Soldier", id_="soldier"))
+
+    # The gun display: in front of the level screen's camera, one model per gun.
+    models = []
+    for i, g in enumerate(skin_guns):
+        name, model, scale = g[0], g[1], g[7]
+        shown = i < len(guns)
+        models.append(obj(f"Gun{i}", [
+            {"type": "MeshRenderer", "model": model, "material": f"Gun_{model}"},
+            {"type": "TweenAnimation", "kind": "Rotate", "endValue": [0, 118, 0], "duration": 3.2, "loops": -1,
+             "loopType": "Yoyo", "ease": "InOutSine"},
+        ], id_=f"gunModel{i}", active=False, position=[0.0, -0.02, 0], rotation=[0, 62, 0],
+            scale=[scale, scale, scale]) if shown else
+            obj(f"SkinModel{i}", [{"type": "MeshRenderer", "model": model, "material": f"Gun_{model}"}],
+                id_=f"gunModel{i}", active=False))
+    objects.append(obj("GunModelsParent", children=models, id_="gunModels", active=shop,
+                       position=[ls_cam_pos[0], ls_cam_pos[1] + 0.14, ls_cam_pos[2] - 1.9], rotation=[0, 180, 0]))
+
+    objects.append(obj("MMCam", [{"type": "Camera", "fieldOfView": 50, "depth": 0, "clearFlags": "Skybox"}],
+                       id_="mmcam", tag="MainCamera", position=mm_cam_pos, rotation=[4, 0, 0],
+                       active=variant not in ("levels", "shop")))
+    objects.append(obj("LSCam", [{"type": "Camera", "fieldOfView": 50, "depth": 0, "clearFlags": "Skybox"}],
+                       id_="lscam", position=ls_cam_pos, rotation=[3, 180, 0], active=variant in ("levels", "shop")))
+
+    # -- the canvas --
+    canvas_children = [main_menu(ids, variant), level_screen(ids, variant, level_count),
+                       gun_shop(ids, variant, guns, skin_guns)]
+    # Matched to the width: the 1920 units across always fit, and screens taller than 16:9 add room
+    # above and below, where the panels are anchored.
+    objects.append(obj("Canvas", [{"type": "Canvas", "sortOrder": 0, "referenceResolution": [1920, 1080],
+                                   "matchWidthOrHeight": 0}], canvas_children, id_="canvas"))
+    objects.append(loading_overlay(ids))
+    env = {"sky": {"top": [0.22, 0.42, 0.72], "horizon": [0.95, 0.78, 0.55], "bottom": [0.55, 0.45, 0.32]},
+           "ambient": [0.5, 0.46, 0.42], "fog": {"color": [0.93, 0.8, 0.62], "start": 40, "end": 220}}
+    return {"environment": env, "objects": objects}
+
+
+def main_menu(ids, variant):
+    M = "mainMenu"
+    fixture = variant == "fixture"
+    cam_to_shop = [set_active("gunModels", True), set_active("mmcam", False), set_active("lscam", True)]
+    items = obj("MenuItems", [stretch()], [
+        label("TitleShadow", "HUNTER", 132, [0.1, 0.06, 0.02, 0.55], "MiddleLeft", True,
+              rt((0, 1), (900, 150), (102, -77), (0, 1)), wrap=False),
+        label("SubtitleShadow", "WILD SAFARI", 42, [0.1, 0.06, 0.02, 0.55], "MiddleLeft", True,
+              rt((0, 1), (900, 60), (107, -217), (0, 1)), wrap=False),
+        label("Title", "HUNTER", 132, ACCENT, "MiddleLeft", True, rt((0, 1), (900, 150), (96, -70), (0, 1)),
+              wrap=False),
+        label("Subtitle", "WILD SAFARI", 42, TEXT, "MiddleLeft", True, rt((0, 1), (900, 60), (104, -214), (0, 1)),
+              wrap=False),
+        button(ids, "Play", "PLAY", rt((0, 0.5), (520, 120), (96, 110), (0, 0.5)), [call(M, "MainMenus", "Play")],
+               size=52),
+        button(ids, "Levels", "MISSIONS", rt((0, 0.5), (520, 110), (96, -30), (0, 0.5)),
+               [call(M, "MainMenus", "Fade")], color=OLIVE, text_color=TEXT),
+        button(ids, "Start", "GUN SHOP", rt((0, 0.5), (520, 110), (96, -160), (0, 0.5)),
+               [call(M, "MainMenus", "StartGame")] + ([] if fixture else cam_to_shop), color=OLIVE,
+               text_color=TEXT),
+        button(ids, "FreeCoins", "FREE COINS", rt((0, 0), (330, 90), (96, 70), (0, 0)),
+               [call("freeCoins", "RewardStarter", "GetCoinsBtn"), call(M, "MainMenus", "FreeCoins")],
+               color=GREEN, text_color=TEXT, size=34, id_="freeCoins", extra=[{"type": "RewardStarter"}]),
+        button(ids, "RateUs", "RATE US", rt((0, 0), (250, 90), (446, 70), (0, 0)),
+               [call(M, "MainMenus", "Rate_Us")], color=STEEL, text_color=TEXT, size=34),
+        button(ids, "MoreGames", "MORE GAMES", rt((0, 0), (300, 90), (716, 70), (0, 0)),
+               [call(M, "MainMenus", "GameLink", "more-games")], color=STEEL, text_color=TEXT, size=34),
+        button(ids, "Exit", "EXIT", rt((1, 0), (200, 90), (-96, 70), (1, 0)),
+               [call(M, "MainMenus", "Exit_Dialogue")], color=RED, text_color=TEXT, size=34),
+        cash_chip(ids, "mmCash", rt((1, 1), (320, 84), (-300, -60), (1, 1))),
+        button(ids, "SoundBtn", None, rt((1, 1), (96, 96), (-176, -54), (1, 1)), [call(M, "MainMenus", "Sound")],
+               color=OLIVE, sprite="fe_round", children=[
+                   obj("Icon", [rt(size=(60, 60)), image(TEXT, "icon_sound_on", raycast=False)], id_="soundIcon")]),
+        button(ids, "SettingsBtn", None, rt((1, 1), (96, 96), (-60, -54), (1, 1)),
+               [call(M, "MainMenus", "ActiveDeactive", {"ref": "#settings"})], color=OLIVE, sprite="fe_round",
+               children=[obj("Icon", [rt(size=(62, 62)), image(TEXT, "fe_icon_settings", raycast=False)])]),
+    ], id_="menuItems", active=False)
+
+    settings_window = obj("Window", [rt(size=(960, 440)), image((1, 1, 1, 1), "fe_panel")], [
+        label("Title", "SETTINGS", 56, ACCENT, bold=True, rect=rt((0.5, 1), (800, 80), (0, -70))),
+        label("SensitivityLabel", "LOOK SENSITIVITY", 36, TEXT, "MiddleLeft", True, rt((0.5, 0.5), (700, 60),
+                                                                                       (0, 40))),
+        obj("Sensitivity", [rt(size=(700, 36), pos=(0, -40)), image([0.2, 0.22, 0.2, 1], "fe_pill"),
+                            {"type": "Slider", "minValue": 0.5, "maxValue": 5, "value": 1.5 if fixture else 2,
+                             "fillRect": "#sensFill:RectTransform", "handleRect": "#sensHandle:RectTransform",
+                             "onValueChanged": [call(M, "MainMenus", "SetSensitivity")]}], [
+            obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.222 if fixture else 0.333, 1], "sizeDelta": [0, 0]},
+                         image(ACCENT, "fe_pill", raycast=False)], id_="sensFill"),
+            obj("Handle", [{"type": "RectTransform", "anchorMin": [0.222 if fixture else 0.333, 0.5],
+                            "anchorMax": [0.222 if fixture else 0.333, 0.5],
+                            "sizeDelta": [64, 64]}, image(TEXT, "fe_round")], id_="sensHandle"),
+        ], id_="sensitivity"),
+        label("Low", "Slow", 28, DIM, "MiddleLeft", rect=rt((0.5, 0.5), (200, 40), (-250, -100))),
+        label("High", "Fast", 28, DIM, "MiddleRight", rect=rt((0.5, 0.5), (200, 40), (250, -100))),
+    ])
+    settings = obj("SettingsPanel", [stretch(), image(SHADE)], [settings_window], id_="settings", active=False)
+    close = button(ids, "CloseBtn", None, rt(size=(84, 84), pos=(450, 190)),
+                   [call(M, "MainMenus", "ActiveDeactive", {"ref": "#settings"})], color=RED, sprite="fe_round",
+                   id_="closeBtn", active=False,
+                   children=[obj("Icon", [rt(size=(44, 44)), image(TEXT, "fe_icon_close", raycast=False)])])
+
+    loading_img = obj("LoadingImage", [stretch(), image((1, 1, 1, 1), "ui_loading")], [
+        label("Title", "HUNTER", 190, ACCENT, bold=True, rect=rt((0.5, 0.5), (1400, 220), (0, 140)), wrap=False),
+        label("Subtitle", "WILD SAFARI", 54, TEXT, bold=True, rect=rt((0.5, 0.5), (1000, 80), (0, 10)),
+              wrap=False),
+        label("Tip", "Tip: a shot to the head takes an animal down at once.", 34, TEXT,
+              rect=rt((0.5, 0), (1500, 60), (0, 110))),
+    ], id_="loadingImg", active=False)
+
+    exit_dg = window(ids, "ExitDialogue", (900, 460), "QUIT THE HUNT?",
+                     "Your cash, guns and unlocked levels are saved. Come back soon, hunter.", [
+                         button(ids, "Yes", "YES", rt((0.5, 0), (300, 100), (-180, 70), (0.5, 0)),
+                                [call(M, "MainMenus", "Exit_Yes")], color=RED, text_color=TEXT, id_="exitYes"),
+                         button(ids, "No", "NO", rt((0.5, 0), (300, 100), (180, 70), (0.5, 0)),
+                                [call(M, "MainMenus", "Exit_No"), set_active("exitDialogue", False)],
+                                id_="exitNo"),
+                     ], id_="exitDialogue")
+
+    fields = {
+        "ExitDialogue": "#exitDialogue", "Loading": "#loading", "loadingcircle": "#spinner",
+        "Sound_Btn": "#soundIcon:Image", "Sound_On": "icon_sound_on", "Sound_Off": "icon_sound_off",
+        "LevelSelection": "#levelSelection", "GunSelection": "#gunSelection", "CloseBtn": "#closeBtn",
+        "LSCam": "#lscam", "MMCam": "#mmcam", "loadingImg": "#loadingImg", "menuitems": "#menuItems",
+        "sensitivityslider": "#sensitivity:Slider", "Cash": "#mmCash:Text",
+    }
+    fields["Soldier"] = "#soldier"
+    return obj("MainMenu", [stretch(), {"type": "MainMenus", **fields}], [items, settings, close, loading_img,
+                                                                           exit_dg],
+               id_=M, active=variant not in ("levels", "shop"))
+
+
+def top_bar(ids, title, back_onclick, cash_id):
+    return obj("TopBar", [rt((0, 1), (0, 132), (0, 0), (0.5, 1), anchor_max=(1, 1)), image(BAR, raycast=False)], [
+        button(ids, "Back", "BACK", rt((0, 0.5), (230, 92), (40, 0), (0, 0.5)), back_onclick, color=STEEL,
+               text_color=TEXT, size=38, children=[]),
+        label("Title", title, 64, ACCENT, bold=True, rect=rt(size=(1000, 100)), wrap=False),
+        cash_chip(ids, cash_id, rt((1, 0.5), (320, 84), (-40, 0), (1, 0.5))),
+    ])
+
+
+def level_screen(ids, variant, level_count):
+    L = "levelSelection"
+    fixture = variant == "fixture"
+    cols = 5 if not fixture else 6
+    tile, gap = 140, 26
+    rows = (level_count + cols - 1) // cols
+    grid_w = cols * tile + (cols - 1) * gap
+    grid_h = rows * tile + (rows - 1) * gap
+    tiles, level_refs = [], []
+    for n in range(level_count):
+        c, r = n % cols, n // cols
+        x = -grid_w / 2 + tile / 2 + c * (tile + gap)
+        y = grid_h / 2 - tile / 2 - r * (tile + gap) - 40
+        tid = f"level{n}"
+        level_refs.append("#" + tid)
+        tiles.append(obj(f"Level{n}", [
+            rt(size=(tile, tile), pos=(x, y)), image([0.16, 0.18, 0.15, 0.95], "fe_tile"),
+            {"type": "Button", "onClick": [call(L, "Level_Selection", "Level_Select", n)]},
+            {"type": "TweenAnimation", "kind": "Scale", "endValue": [1.09, 1.09, 1], "duration": 0.55, "loops": -1,
+             "loopType": "Yoyo", "ease": "InOutSine", "autoPlay": False},
+        ], [
+            obj("Highlight", [rt(size=(tile + 26, tile + 26)), image(ACCENT, "fe_glow", raycast=False)],
+                id_=f"highlight{n}", active=False),
+            obj("Unlocked", [stretch((8, 8, 8, 8)), image(ACCENT, "fe_tile", raycast=False)], [
+                label("Number", str(n + 1), 64, DARK, bold=True, wrap=False)], active=False),
+            obj("Lock", [stretch((8, 8, 8, 8)), image([0.27, 0.28, 0.26, 1], "fe_tile", raycast=False)], [
+                obj("Icon", [rt(size=(64, 64), pos=(0, 12)), image(DIM, "icon_lock", raycast=False)]),
+                label("Number", str(n + 1), 26, DIM, rect=rt((0.5, 0), (100, 36), (0, 24)), bold=True, wrap=False),
+            ]),
+        ], id_=tid))
+
+    side = obj("Choices", [rt((0, 0.5), (400, 768), (50, -20), (0, 0.5)), image((1, 1, 1, 1), "fe_panel_tall")], [
+        label("ChapterHeader", "CHAPTER", 38, DIM, bold=True, rect=rt((0.5, 1), (340, 60), (0, -55))),
+        button(ids, "Chapter1", "SAVANNA", rt((0.5, 1), (340, 100), (0, -145)),
+               [call(L, "Level_Selection", "ChapterSelect", 1)], size=38),
+        button(ids, "Chapter2", "HIGHLANDS", rt((0.5, 1), (340, 100), (0, -265)),
+               [call(L, "Level_Selection", "ChapterSelect", 2)], color=OLIVE, text_color=TEXT, size=38),
+        label("ModeHeader", "MODE", 38, DIM, bold=True, rect=rt((0.5, 1), (340, 60), (0, -390))),
+        button(ids, "StoryMode", "STORY", rt((0.5, 1), (340, 100), (0, -480)),
+               [call(L, "Level_Selection", "ModeSelection", 0)], size=38),
+        button(ids, "WavesMode", "WAVES", rt((0.5, 1), (340, 100), (0, -600)),
+               [call(L, "Level_Selection", "ModeSelection", 1)], color=OLIVE, text_color=TEXT, size=38),
+    ])
+    grid = obj("Grid", [rt((0.5, 0.5), (grid_w + 70, 768), (-20, -20)),
+                        image((1, 1, 1, 1), "fe_panel", raycast=False)], [
+        label("Header", "CHOOSE A LEVEL", 38, DIM, bold=True,
+              rect=rt((0.5, 1), (grid_w, 60), (0, -45))),
+        *tiles,
+    ])
+    story = obj("Briefing", [rt((1, 0.5), (440, 508), (-50, -144), (1, 0)), image((1, 1, 1, 1), "fe_panel_tall")], [
+        label("Header", "BRIEFING", 38, DIM, bold=True, rect=rt((0.5, 1), (380, 60), (0, -55))),
+        label("Story", "Pick a chapter and a level to read its briefing.", 34, TEXT, "UpperLeft",
+              rect=rt((0.5, 1), (370, 380), (0, -110), (0.5, 1)), id_="levelStory"),
+    ])
+    gun_btn = button(ids, "GunShop", "GUN SHOP", rt((1, 0.5), (440, 100), (-50, -404), (1, 0)),
+                     [call(L, "Level_Selection", "GunSelect")], color=OLIVE, text_color=TEXT, size=40,
+                     id_="lsGunShop")
+    start_btn = button(ids, "Start", "START", rt((1, 0.5), (440, 120), (-50, -284), (1, 0)),
+                       [call(L, "Level_Selection", "StartGame")], size=52, id_="lsStart")
+    n = level_count
+    fields = {
+        "Levels": level_refs, "Loading": "#loading", "MainMenu": "#mainMenu", "GunSelection": "#gunSelection",
+        "GunModelsParent": "#gunModels", "LS": "#lscam", "MM": "#mmcam", "Cash": "#lsCash:Text",
+        "LevelStory": "#levelStory:Text",
+        "Chapt1Story": (CHAPTER1[:n] if not fixture else [f"Chapter one, level {i}" for i in range(n)]),
+        "Chapt2Story": (CHAPTER2[:n] if not fixture else [f"Chapter two, level {i}" for i in range(n)]),
+        "WavesStory": (WAVES[:n] if not fixture else [f"Waves, level {i}" for i in range(n)]),
+    }
+    return obj("LevelSelection", [stretch(), image([0.02, 0.03, 0.02, 0.35], raycast=False),
+                                  {"type": "Level_Selection", **fields}], [
+        top_bar(ids, "SELECT MISSION", [call(L, "Level_Selection", "BackSound")], "lsCash"),
+        side, grid, story, start_btn, gun_btn,
+    ], id_=L, active=variant == "levels")
+
+
+def gun_shop(ids, variant, guns, skin_guns):
+    G = "gunSelection"
+    stats_rows = []
+    bar_refs = []
+    for i, stat in enumerate(["DAMAGE", "STABILITY", "MAGAZINE", "RANGE"]):
+        col, row = i % 2, i // 2
+        x, y = -210 + col * 440, 40 - row * 90
+        bid = f"bar{stat.capitalize()}"
+        bar_refs.append(f"#{bid}:Image")
+        stats_rows.append(obj(stat.capitalize(), [rt(size=(400, 80), pos=(x, y))], [
+            label("Label", stat, 28, DIM, "MiddleLeft", True, rt((0, 1), (400, 36), (0, 0), (0, 1)), wrap=False),
+            obj("Bar", [rt((0, 0), (400, 26), (0, 8), (0, 0)), image([0.2, 0.22, 0.2, 1], "fe_pill",
+                                                                     raycast=False)], [
+                obj("Fill", [stretch(), image(ACCENT, "fe_pill", raycast=False, imageType="Filled",
+                                              fillMethod="Horizontal", fillAmount=0.5)], id_=bid)]),
+        ]))
+    dots = []
+    for i in range(len(guns)):
+        kids = []
+        if i < 3:
+            kids.append(obj("Marker", [rt(size=(30, 30)), image(ACCENT, "fe_dot", raycast=False)],
+                            id_=f"marker{i}", active=False))
+        dots.append(obj(f"Dot{i}", [rt(size=(22, 22), pos=((i - (len(guns) - 1) / 2) * 44, 0)),
+                                    image([1, 1, 1, 0.35], "fe_dot", raycast=False)], kids))
+    gun_scroll = obj("GunScroll", [stretch()], [
+        button(ids, "Prev", None, rt(size=(120, 120), pos=(-700, 130)), [call(G, "GunSelection", "SelectGun", -1)],
+               color=[0.05, 0.06, 0.05, 0.7], sprite="fe_round",
+               children=[obj("Icon", [rt(size=(64, 64)), image(TEXT, "fe_icon_left", raycast=False)])]),
+        button(ids, "Next", None, rt(size=(120, 120), pos=(700, 130)), [call(G, "GunSelection", "SelectGun", 1)],
+               color=[0.05, 0.06, 0.05, 0.7], sprite="fe_round",
+               children=[obj("Icon", [rt(size=(64, 64)), image(TEXT, "fe_icon_right", raycast=False)])]),
+        obj("LockImg", [rt(size=(150, 150), pos=(0, 150))], [
+            obj("Plate", [stretch(), image([0, 0, 0, 0.55], "fe_round", raycast=False)]),
+            obj("Icon", [rt(size=(90, 90), pos=(0, 4)), image(TEXT, "icon_lock", raycast=False)]),
+        ], id_="lockImg", active=False),
+        obj("NamePlate", [rt(size=(760, 96), pos=(0, -95)), image((1, 1, 1, 1), "fe_chip", raycast=False)], [
+            label("GunName", "", 60, TEXT, bold=True, id_="gunName", wrap=False)]),
+        obj("Pager", [rt(size=(400, 30), pos=(0, -170))], dots),
+        obj("Stats", [rt((0, 0), (920, 250), (50, 40), (0, 0)), image((1, 1, 1, 1), "fe_panel_wide",
+                                                                     raycast=False)], stats_rows),
+        obj("Price", [rt((1, 0), (330, 84), (-60, 480), (1, 0)), image((1, 1, 1, 1), "fe_chip", raycast=False)], [
+            obj("Coin", [rt((0, 0.5), (56, 56), (44, 0)), image((1, 1, 1, 1), "icon_coin", raycast=False)]),
+            label("PriceText", "0", 40, TEXT, "MiddleRight", True, stretch((84, 0, 28, 0)), id_="priceText",
+                  wrap=False),
+        ], id_="priceGroup", active=False),
+        button(ids, "Buy", "BUY", rt((1, 0), (330, 110), (-60, 340), (1, 0)), [call(G, "GunSelection", "BuyGun")],
+               color=GREEN, text_color=TEXT, size=46, id_="buyGun", active=False),
+        button(ids, "Skins", "SKINS", rt((1, 0), (330, 110), (-60, 200), (1, 0)),
+               [call(G, "GunSkins", "UpgradeSkin")], color=OLIVE, text_color=TEXT, size=42),
+    ], id_="gunScroll")
+
+    groups, group_refs, skin_records = [], [], []
+    for g, gun in enumerate(skin_guns):
+        model = gun[1]
+        buttons = []
+        for k, (skin_name, price) in enumerate(gun[8]):
+            buttons.append(obj(f"Skin{k}", [
+                rt(size=(300, 230), pos=((k - 1) * 340, -10)), image([0.16, 0.18, 0.15, 0.95], "fe_tile"),
+                {"type": "Button", "onClick": [call(G, "GunSkins", "ChangeSkin", k)]},
+            ], [
+                obj("Swatch", [rt((0.5, 1), (250, 140), (0, -20), (0.5, 1)),
+                               image((1, 1, 1, 1), f"GunSkin_{model}_{k}", raycast=False)]),
+                label("Label", "", 32, TEXT, bold=True, rect=rt((0.5, 0), (280, 50), (0, 22), (0.5, 0)), wrap=False),
+            ]))
+        gid = f"skins{g}"
+        group_refs.append("#" + gid)
+        groups.append(obj(f"Skins{g}", [rt(size=(1040, 260), pos=(0, 0))], buttons, id_=gid, active=False))
+        skin_records.append({"GunTexture": f"#gunModel{g}:MeshRenderer",
+                             "Skins": [f"GunSkin_{model}_{k}" for k in range(3)],
+                             "skinPrice": [p for _, p in gun[8]], "SkinName": [n for n, _ in gun[8]]})
+
+    skin_scroll = obj("SkinScroll", [stretch()], [
+        obj("Panel", [rt((0, 0), (1220, 420), (50, 40), (0, 0)), image((1, 1, 1, 1), "fe_panel_wide",
+                                                                           raycast=False)], [
+            label("Header", "CHOOSE A SKIN", 36, DIM, bold=True, rect=rt((0.5, 1), (900, 60), (0, -40))),
+            obj("Groups", [rt(size=(1040, 260), pos=(0, -30))], groups),
+        ]),
+        obj("SkinPrice", [rt((1, 0), (330, 84), (-60, 480), (1, 0)), image((1, 1, 1, 1), "fe_chip", raycast=False)], [
+            obj("Coin", [rt((0, 0.5), (56, 56), (44, 0)), image((1, 1, 1, 1), "icon_coin", raycast=False)]),
+            label("PriceText", "0", 40, TEXT, "MiddleRight", True, stretch((84, 0, 28, 0)), id_="skinPriceText",
+                  wrap=False),
+        ], id_="skinPrice", active=False),
+        button(ids, "BuySkin", "BUY SKIN", rt((1, 0), (330, 110), (-60, 340), (1, 0)),
+               [call(G, "GunSkins", "BuySkin")], color=GREEN, text_color=TEXT, size=40, id_="buySkin",
+               active=False),
+        button(ids, "BackToGuns", "GUNS", rt((1, 0), (330, 110), (-60, 200), (1, 0)),
+               [call(G, "GunSkins", "BacktoGuns")], color=STEEL, text_color=TEXT, size=40),
+    ], id_="skinScroll", active=False)
+
+    guns_parent = obj("GunsParent", [stretch()], [
+        gun_scroll, skin_scroll,
+        button(ids, "Play", "PLAY", rt((1, 0), (330, 120), (-60, 60), (1, 0)),
+               [call(G, "GunSelection", "StartGame")], size=48, id_="shopPlay"),
+    ], id_="gunsParent")
+
+    close_popup = [set_active("notEnoughCoins", False), set_active("gunsParent", True)]
+    not_enough = window(ids, "NotEnoughCoins", (900, 460), "NOT ENOUGH COINS",
+                        "You need more cash for this. Complete missions or take the free coins in the main menu.",
+                        [button(ids, "Ok", "OK", rt((0.5, 0), (300, 100), (0, 70), (0.5, 0)), close_popup,
+                                id_="notEnoughOk")], id_="notEnoughCoins")
+    success = window(ids, "Successfull", (900, 460), "PURCHASE SUCCESSFUL", "It is yours now. Good hunting!",
+                     [button(ids, "Ok", "OK", rt((0.5, 0), (300, 100), (0, 70), (0.5, 0)),
+                             [set_active("successfull", False)], id_="successOk")], id_="successfull")
+
+    gun_fields = {
+        "_bars": bar_refs,
+        "_gunStats": [{"GunName": g[0], "Damage": g[2], "Stability": g[3], "Magazine": g[4], "Range": g[5],
+                       "GunModel": f"#gunModel{i}", "GunPrice": g[6]} for i, g in enumerate(guns)],
+        "BuyBtn": "#buyGun", "Loading": "#loading", "NotEnoughCoins": "#notEnoughCoins", "GunsParent": "#gunsParent",
+        "Successfull": "#successfull", "loadingcircle": "#spinner", "LockImg": "#lockImg",
+        "LevelSelection": "#levelSelection", "GunModelsParent": "#gunModels", "CashText": "#gsCash:Text",
+        "PriceText": "#priceText:Text", "GunNameText": "#gunName:Text",
+        "DownGunsSelect": [f"#marker{i}" for i in range(min(3, len(guns)))],
+    }
+    skin_fields = {
+        "_gunSkin": skin_records, "GunSkinBtns": group_refs, "BuyBtn": "#buySkin", "PriceObj": "#skinPrice",
+        "NotEnoughCoins": "#notEnoughCoins", "GunsParent": "#gunsParent", "Successfull": "#successfull",
+        "PriceText": "#skinPriceText:Text", "Cash": "#gsCash:Text", "GunScroll": "#gunScroll",
+        "SkinScroll": "#skinScroll",
+    }
+    return obj("GunSelection", [stretch(), {"type": "GunSelection", **gun_fields}, {"type": "GunSkins", **skin_fields}],
+               [top_bar(ids, "GUN SHOP", [call(G, "GunSelection", "BackSound")], "gsCash"), guns_parent, not_enough,
+                success], id_=G, active=variant == "shop")
+
+
+def loading_overlay(ids):
+    return obj("Loading", [{"type": "Canvas", "sortOrder": 20, "referenceResolution": [1920, 1080],
+                            "matchWidthOrHeight": 0}], [
+        obj("Backdrop", [stretch(), image((1, 1, 1, 1), "ui_loading")]),
+        obj("Shade", [stretch(), image([0, 0, 0, 0.35], raycast=False)]),
+        label("Title", "LOADING", 84, TEXT, bold=True, rect=rt(size=(1000, 120), pos=(0, 120)), wrap=False),
+        obj("Spinner", [rt(size=(150, 150), pos=(0, -40)), image(ACCENT, "ui_spinner", raycast=False)],
+            id_="spinner"),
+        label("Tip", "Tip: stay downwind - a startled animal charges.", 34, TEXT,
+              rect=rt((0.5, 0), (1500, 60), (0, 110))),
+    ], id_="loading", active=False)
+
+
+# ---- textures -----------------------------------------------------------------------------------
+
+def textures():
+    white = "#ffffff"
+
+    def rounded(w, h, r, fill, stroke=None, stroke_w=4, extra=()):
+        shapes = [{"rect": [2, 2, w - 4, h - 4], "radius": r, "color": fill}]
+        shapes.extend(extra)
+        if stroke:
+            shapes.append({"rect": [2, 2, w - 4, h - 4], "radius": r, "stroke": stroke_w, "color": stroke})
+        return {"type": "solid", "size": [w, h], "color": [1, 1, 1, 0], "shapes": shapes}
+
+    panel_fill, panel_edge = [0.06, 0.08, 0.07, 0.86], [0.93, 0.66, 0.25, 0.8]
+    gear = [{"circle": [64, 64, 34], "stroke": 14, "color": white}]
+    for a in range(8):
+        import math
+        t = a * math.pi / 4
+        gear.append({"line": [64 + 34 * math.cos(t), 64 + 34 * math.sin(t), 64 + 52 * math.cos(t),
+                              64 + 52 * math.sin(t)], "width": 16, "color": white})
+    return {
+        "about": "The front end's buttons, panels and icons. White art takes the UI image colour as its tint; "
+                 "the panels carry their own colours.",
+        "textures": {
+            "fe_btn": rounded(400, 100, 26, white, [0, 0, 0, 0.28], 5,
+                              [{"rect": [2, 56, 396, 42], "radius": 22, "color": [0, 0, 0, 0.1]},
+                               {"rect": [14, 8, 372, 30], "radius": 14, "color": [1, 1, 1, 0.35]}]),
+            "fe_round": {"type": "solid", "size": [128, 128], "color": [1, 1, 1, 0], "shapes": [
+                {"circle": [64, 64, 61], "color": white},
+                {"circle": [64, 64, 59], "stroke": 5, "color": [0, 0, 0, 0.25]}]},
+            "fe_panel": rounded(640, 400, 30, panel_fill, panel_edge, 4),
+            "fe_panel_tall": rounded(240, 440, 20, panel_fill, panel_edge, 3),
+            "fe_panel_wide": rounded(800, 260, 26, panel_fill, panel_edge, 4),
+            "fe_chip": rounded(300, 80, 38, [0, 0, 0, 0.6], panel_edge, 3),
+            "fe_pill": rounded(256, 32, 14, white),
+            "fe_tile": rounded(128, 128, 20, white, [0, 0, 0, 0.3], 4),
+            "fe_glow": {"type": "solid", "size": [128, 128], "color": [1, 1, 1, 0], "shapes": [
+                {"rect": [2, 2, 124, 124], "radius": 24, "stroke": 10, "color": white},
+                {"rect": [0, 0, 128, 128], "radius": 26, "stroke": 3, "color": [1, 1, 1, 0.4]}]},
+            "fe_dot": {"type": "solid", "size": [32, 32], "color": [1, 1, 1, 0], "shapes": [
+                {"circle": [16, 16, 14], "color": white}]},
+            "fe_icon_settings": {"type": "solid", "size": [128, 128], "color": [1, 1, 1, 0], "shapes": gear},
+            "fe_icon_close": {"type": "solid", "size": [64, 64], "color": [1, 1, 1, 0], "shapes": [
+                {"line": [16, 16, 48, 48], "width": 9, "color": white},
+                {"line": [48, 16, 16, 48], "width": 9, "color": white}]},
+            "fe_icon_left": {"type": "solid", "size": [64, 64], "color": [1, 1, 1, 0], "shapes": [
+                {"line": [40, 12, 20, 32], "width": 9, "color": white},
+                {"line": [20, 32, 40, 52], "width": 9, "color": white}]},
+            "fe_icon_right": {"type": "solid", "size": [64, 64], "color": [1, 1, 1, 0], "shapes": [
+                {"line": [24, 12, 44, 32], "width": 9, "color": white},
+                {"line": [44, 32, 24, 52], "width": 9, "color": white}]},
+        },
+    }
+
+
+def tidy(v):
+    if isinstance(v, float):
+        r = round(v, 4)
+        return int(r) if r == int(r) else r
+    if isinstance(v, list):
+        return [tidy(x) for x in v]
+    if isinstance(v, dict):
+        return {k: tidy(x) for k, x in v.items()}
+    return v
+
+
+def dump(v, indent=0):
+    """Objects one per line block, their components one per line: short enough to read and diff."""
+    pad = "  " * indent
+    if isinstance(v, dict) and ("name" in v or "prefab" in v or "objects" in v or "textures" in v):
+        parts = []
+        for k, x in v.items():
+            if k in ("children", "objects") and x:
+                inner = ",\n".join(pad + "    " + dump(c, indent + 2) for c in x)
+                parts.append(f'{pad}  "{k}": [\n{inner}\n{pad}  ]')
+            elif k == "components" and x:
+                inner = ",\n".join(pad + "    " + json.dumps(c) for c in x)
+                parts.append(f'{pad}  "{k}": [\n{inner}\n{pad}  ]')
+            elif k == "textures":
+                inner = ",\n".join(f'{pad}    "{n}": ' + json.dumps(t) for n, t in x.items())
+                parts.append(f'{pad}  "{k}": {{\n{inner}\n{pad}  }}')
+            else:
+                parts.append(f'{pad}  "{k}": ' + json.dumps(x))
+        return "{\n" + ",\n".join(parts) + "\n" + pad + "}"
+    return json.dumps(v)
+
+
+def write(path, data):
+    full = os.path.join(ROOT, path)
+    text = dump(tidy(data))
+    json.loads(text)  # the layout must stay valid JSON
+    with open(full, "w") as f:
+        f.write(text + "\n")
+    print("wrote", full)
+
+
+def set_active_ids(scene, changes):
+    def walk(o):
+        if o.get("id") in changes:
+            o["active"] = changes[o["id"]]
+        for c in o.get("children", []):
+            walk(c)
+    for o in scene["objects"]:
+        walk(o)
+    return scene
+
+
+if __name__ == "__main__" and "--preview" in sys.argv:
+    # Scenes that open on one panel, for screenshots only.
+    os.makedirs("/tmp/fe-preview/scenes", exist_ok=True)
+    ROOT = "/"
+    write("/tmp/fe-preview/scenes/ShopPreview.json", build("shop"))
+    write("/tmp/fe-preview/scenes/SkinsPreview.json", set_active_ids(build("shop"), {
+        "gunScroll": False, "skinScroll": True, "skins0": True, "skinPrice": True, "buySkin": True}))
+    write("/tmp/fe-preview/scenes/PopupPreview.json", set_active_ids(build("shop"), {
+        "gunsParent": False, "notEnoughCoins": True}))
+    write("/tmp/fe-preview/scenes/ExitPreview.json", set_active_ids(build("levels"), {
+        "levelSelection": False, "mainMenu": True, "menuItems": True, "exitDialogue": True, "mmcam": True,
+        "lscam": False}))
+    write("/tmp/fe-preview/scenes/SettingsPreview.json", set_active_ids(build("levels"), {
+        "levelSelection": False, "mainMenu": True, "menuItems": True, "settings": True, "closeBtn": True,
+        "mmcam": True, "lscam": False, "soldier": False}))
+    write("/tmp/fe-preview/scenes/LoadingPreview.json", set_active_ids(build("levels"), {"loading": True}))
+    write("/tmp/fe-preview/scenes/LevelsPreview.json", set_active_ids(build("levels"), {"highlight3": True}))
+    sys.exit(0)
+
+if __name__ == "__main__":
+    write("assets/textures/frontend.json", textures())
+    write("assets/scenes/MainMenu.json", build("menu"))
+    write("assets/scenes/LevelSelection.json", build("levels"))
+    write("tests/data/scenes/FrontEndMenu.json", build("fixture"))
