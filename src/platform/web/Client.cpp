@@ -1,5 +1,7 @@
 #include "platform/web/Client.h"
 
+#include <cctype>
+
 #include <curl/curl.h>
 #include <stb_image.h>
 
@@ -270,7 +272,31 @@ private:
         active_.clear();
     }
 
+    // Names under the reserved .invalid domain never exist; answering at once keeps a build with the
+    // shipped placeholder addresses from asking a name server about them.
+    static bool reservedInvalidHost(const std::string& url, std::string& host) {
+        CURLU* u = curl_url();
+        if (!u) return false;
+        bool reserved = false;
+        char* h = nullptr;
+        if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) {
+            host = h;
+            curl_free(h);
+            std::string l = host;
+            for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            while (!l.empty() && l.back() == '.') l.pop_back();
+            reserved = l == "invalid" || (l.size() > 8 && l.compare(l.size() - 8, 8, ".invalid") == 0);
+        }
+        curl_url_cleanup(u);
+        return reserved;
+    }
+
     void begin(std::unique_ptr<Transfer> t) {
+        if (std::string host; reservedInvalidHost(t->url, host)) {
+            publish(*t, ResultKind::ConnectionError, "could not resolve host: " + host + " (a reserved .invalid name)");
+            return;
+        }
         CURL* e = curl_easy_init();
         if (!e) {
             publish(*t, ResultKind::ConnectionError, "could not create the transfer");

@@ -213,6 +213,18 @@ TEST_F(WebClientTest, RefusedConnectionIsConnectionError) {
     EXPECT_TRUE(r.body.empty());
 }
 
+TEST_F(WebClientTest, ReservedInvalidNamesFailAtOnceWithoutALookup) {
+    web::Client client(quick());
+    for (const char* u : {"https://promo.hunter.invalid/ads_edit/jsons/Ventaloop.json", "http://GEO.Hunter.INVALID./json.gp",
+                          "http://invalid/x"}) {
+        const auto start = std::chrono::steady_clock::now();
+        web::TextResult r = fetchText(client, u);
+        EXPECT_EQ(r.kind, ResultKind::ConnectionError) << u;
+        EXPECT_TRUE(contains(r.error, "reserved .invalid name")) << r.error;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << u;
+    }
+}
+
 TEST_F(WebClientTest, BodyCapHoldsWithAndWithoutContentLength) {
     web::Options o = quick();
     o.maxBodyBytes = 1024;
