@@ -103,6 +103,24 @@ struct Painter {
                 }
             }
         }
+        // A turn about the screen's axis (a spinner) turns the quad about the element's centre;
+        // positive angles turn counter-clockwise, as they do in the scene.
+        const float roll = eng::quatToEuler(img.transform().rotation()).z;
+        if (std::abs(std::remainder(roll, 360.0f)) > 0.01f) {
+            const float a = glm::radians(roll), c = std::cos(a), sn = std::sin(a);
+            const eng::vec2 mid = r.center();
+            auto turn = [&](float x, float y) {
+                const float dx = x - mid.x, dy = y - mid.y;
+                return ImVec2(mid.x + dx * c + dy * sn, mid.y - dx * sn + dy * c);
+            };
+            const ImVec2 p0 = turn(x0, y0), p1 = turn(x1, y0), p2 = turn(x1, y1), p3 = turn(x0, y1);
+            if (tex)
+                list->AddImageQuad(tex, p0, p1, p2, p3, ImVec2(u0, v0), ImVec2(u1, v0), ImVec2(u1, v1), ImVec2(u0, v1),
+                                   col);
+            else
+                list->AddQuadFilled(p0, p1, p2, p3, col);
+            return;
+        }
         if (tex)
             list->AddImage(tex, ImVec2(x0, y0), ImVec2(x1, y1), ImVec2(u0, v0), ImVec2(u1, v1), col);
         else

@@ -192,4 +192,19 @@ TEST_F(DrawTest, FillsGrowFromTheirOrigin) {
     EXPECT_FLOAT_EQ(maxOf(ccw).x, 960);
 }
 
+TEST_F(DrawTest, ATurnedImageTurnsAboutItsCentre) {
+    // The loading spinner turns about the screen's axis; its quad must turn with it.
+    load(R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Spin", "components": [{"type": "RectTransform", "sizeDelta": [100, 20]}, {"type": "Image"}]}]}]})");
+    w.find("C/Spin").transform().setLocalEulerAngles({0, 0, 90});
+    const auto batches = drawFrame();
+    ASSERT_EQ(batches.size(), 1u);
+    // A 100 x 20 bar at the centre, a quarter turn round: 20 wide and 100 tall about (960, 540)
+    // (ImGui adds half a pixel of anti-aliased fringe round a filled quad).
+    EXPECT_NEAR(minOf(batches[0]).x, 950, 0.6);
+    EXPECT_NEAR(maxOf(batches[0]).x, 970, 0.6);
+    EXPECT_NEAR(minOf(batches[0]).y, 490, 0.6);
+    EXPECT_NEAR(maxOf(batches[0]).y, 590, 0.6);
+}
+
 }  // namespace
