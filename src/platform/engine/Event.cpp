@@ -139,6 +139,8 @@ void FieldTraits<Event>::copy(const Event& s, Event& d, const RefRemap& remap) {
     for (EventListener l : s.persistentListeners()) {
         Object* m = remap.map(l.target.get());
         l.target = dynamic_cast<GameObject*>(m);
+        // A fixed object argument inside the copied tree points into the copy too.
+        if (l.arg.kind() == Value::Kind::Object) l.arg = Value(remap.map(l.arg.asObject()));
         out.addPersistent(std::move(l));
     }
     d = std::move(out);

@@ -267,7 +267,8 @@ TEST_F(EngineTest, InstantiateCopiesFieldsAndRemapsInternalReferences) {
         {"id": "outside", "name": "Outside"},
         {"id": "t", "name": "Template", "components": [{"type": "Recorder", "label": "t", "counter": 7,
                 "other": "#child", "peer": "#child:Recorder",
-                "onPoke": [{"target": "#child", "type": "Recorder", "method": "Ping"}]}],
+                "onPoke": [{"target": "#child", "type": "Recorder", "method": "Ping"},
+                           {"target": "#t", "type": "Recorder", "method": "Aim", "arg": {"ref": "#child"}}]}],
          "children": [{"id": "child", "name": "Child", "components": [{"type": "Recorder", "label": "c",
                 "other": "#outside"}]}]}]})");
     auto& tmpl = w.get<Recorder>("Template");
@@ -282,8 +283,11 @@ TEST_F(EngineTest, InstantiateCopiesFieldsAndRemapsInternalReferences) {
     EXPECT_EQ(copyChild->getComponent<Recorder>()->other.get(), &w.find("Outside"));
     EXPECT_EQ(copy->transform().position(), eng::vec3(1, 2, 3));
     take();
+    cr->other = nullptr;
     cr->onPoke.invoke();
     EXPECT_EQ(take(), (Calls{"c.Ping"}));  // the copy's own child, not the template's
+    EXPECT_EQ(cr->other.get(), copyChild);  // the object argument was remapped as well
+    EXPECT_EQ(tmpl.other.get(), &w.find("Template/Child"));
 }
 
 TEST_F(EngineTest, SurvivingObjectsOutliveSceneLoads) {

@@ -17,6 +17,7 @@ void Recorder::bind(eng::Binder<Recorder>& b) {
     b.method("Poke", &Recorder::Poke);
     b.method("Add", &Recorder::Add);
     b.method("Ping", &Recorder::Ping);
+    b.method("Aim", &Recorder::Aim);
     b.method("Tick", &Recorder::Tick);
 }
 

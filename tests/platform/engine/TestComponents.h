@@ -31,6 +31,7 @@ public:
     void Poke() { calls().push_back(label + ".Poke"); }
     void Add(int n) { counter += n; }
     void Ping() { calls().push_back(label + ".Ping"); }
+    void Aim(eng::GameObject* at) { other = at; }
     eng::Routine Tick(float seconds);
 };
 
