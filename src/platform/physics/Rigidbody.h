@@ -11,6 +11,7 @@
 // Height-field and mesh colliders can only carry kinematic bodies (concave shapes have no mass);
 // a MeshCollider marked convex can be simulated.
 #include "platform/engine/Engine.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTypes.h"
 
 namespace phys {
