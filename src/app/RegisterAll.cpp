@@ -9,11 +9,13 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
+#include "creatures/register_creatures.h"
 #include "effects/register_effects.h"
 #include "frontend/register_frontend.h"
 #include "missions/register_missions.h"
 #include "services/register_services.h"
 #include "state/register_state.h"
+#include "weapons/register_weapons.h"
 
 namespace app {
 
@@ -32,6 +34,8 @@ void registerAllTypes() {
     game::registerEffects();
     game::registerFrontend();
     game::registerMissions();
+    game::registerCreatures();
+    game::registerWeapons();
 }
 
 }  // namespace app

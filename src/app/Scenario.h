@@ -48,5 +48,7 @@ void addMissionSteps(ScenarioRunner& runner);
 // The front end's: installation settings, the shared game state, skins, images and sliders
 // (FrontendSteps.cpp).
 void addFrontendSteps(ScenarioRunner& runner);
+// The weapons': aiming the player, holding a control for a time, fields of view (WeaponSteps.cpp).
+void addWeaponSteps(ScenarioRunner& runner);
 
 }  // namespace app

@@ -49,6 +49,7 @@ void addStandardSteps(ScenarioRunner& runner) {
         return c.contains("count") ? n == c["count"].get<int>() : n > 0;
     });
     addMissionSteps(runner);
+    addWeaponSteps(runner);
     addFrontendSteps(runner);
 }
 

@@ -1,0 +1,205 @@
+#include "creatures/DamageManager.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "creatures/ScoreManager.h"
+#include "missions/GamePlay.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/kits/CharacterMotor.h"
+#include "platform/kits/FirstPersonController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+
+namespace game {
+
+namespace {
+
+// The player's blood overlay, through the FPS kit's first-person controller. Kept in one place
+// so that the way the overlay is reached can change without touching the charge.
+void showPlayerBloodOverlay() {
+    if (kits::FirstPersonController* c = kits::FirstPersonController::instance.get())
+        c->showBloodOverlay();
+    else
+        eng::Log::error("DamageManager: no first-person controller to show the blood overlay");
+}
+
+// The player as the animals find it: the object that carries the character motor.
+eng::GameObject* findPlayer() {
+    kits::CharacterMotor* motor = eng::findObjectOfType<kits::CharacterMotor>();
+    return motor ? &motor->gameObject() : nullptr;
+}
+
+int subtractSaturating(int a, int b) {
+    const long long r = static_cast<long long>(a) - b;
+    return static_cast<int>(std::clamp<long long>(r, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+void DamageManager::bind(eng::Binder<DamageManager>& b) {
+    b.field("deadbody", &DamageManager::deadbody);
+    b.field("hitsound", &DamageManager::hitsound);
+    b.field("hp", &DamageManager::hp);
+    b.field("Score", &DamageManager::Score);
+    b.field("animalName", &DamageManager::animalName);
+    b.field("AttackAnimal", &DamageManager::AttackAnimal);
+    b.field("Player", &DamageManager::Player);
+    b.field("attack", &DamageManager::attack);
+    b.field("Deer", &DamageManager::Deer);
+    b.field("playerBlood", &DamageManager::playerBlood);
+    b.field("Lion", &DamageManager::Lion);
+    // The bullet kit provokes by this name; the others take at most one argument and can be
+    // called from events and scripts. ApplyDamage is not bound: the kit's one-argument
+    // "ApplyDamage" message must not reach either overload.
+    b.method("Attack", &DamageManager::Attack);
+    b.method("Dead", &DamageManager::Dead);
+    b.method("AfterDead", &DamageManager::AfterDead);
+    b.method("wait", &DamageManager::wait);
+}
+
+bool DamageManager::isChargingName(const std::string& name) {
+    static constexpr std::array<const char*, 6> kNames = {"STAG", "STANDARD_WOLF", "BEAR",
+                                                          "LION", "RHINOCEROS",    "ELEPHANT"};
+    return std::any_of(kNames.begin(), kNames.end(), [&](const char* n) { return name == n; });
+}
+
+DeerAi* DamageManager::behaviour() {
+    if (!_deerAi) _deerAi = getComponent<DeerAi>();
+    return _deerAi.get();
+}
+
+void DamageManager::start() {
+    _deerAi = getComponent<DeerAi>();
+    if (!_deerAi) eng::Log::error("DamageManager: \"" + gameObject().name() + "\" has no DeerAi");
+}
+
+void DamageManager::update() {
+    // The death check: a death caused without a zone (the three-argument overload, a field set by
+    // a script) is processed here, with a random suffix.
+    if (hp <= 0 && !dead) {
+        const int n = static_cast<int>(deadbody.size());
+        Dead(n > 0 ? eng::Random::range(0, n) : 0);
+    }
+    if (!attack || !reachPlayerCheck()) return;
+    DeerAi* ai = behaviour();
+    if (!ai || ai->animalDead) return;
+    ai->attack = true;  // the charge owns the agent now: no more wandering
+}
+
+bool DamageManager::reachPlayerCheck() {
+    eng::GameObject* a = AttackAnimal.get();
+    eng::GameObject* p = Player.get();
+    if (!a || !p) {
+        eng::Log::error("DamageManager: \"" + gameObject().name() + "\" charges without " +
+                        (a ? "a Player" : "an AttackAnimal") + "; the charge ends");
+        attack = false;
+        return false;
+    }
+    if (glm::length(a->transform().position() - p->transform().position()) >= kReachDistance) return true;
+    attack = false;
+    // One overlay and one time over per animal, however often it is provoked again meanwhile.
+    if (!reached_) {
+        reached_ = true;
+        showPlayerBloodOverlay();
+        startRoutine(wait());
+    }
+    return true;
+}
+
+void DamageManager::ApplyDamage(int damage, const eng::vec3& /*velosity*/, float distance) {
+    if (hp < 1) return;
+    hp = subtractSaturating(hp, damage);
+    distancedamage = distance;
+}
+
+void DamageManager::ApplyDamage(int damage, const eng::vec3& velosity, float distance, int suffix) {
+    if (hp < 1) return;  // a dead animal takes no more damage and keeps its last distance
+    ApplyDamage(damage, velosity, distance);
+    if (hp <= 0) Dead(suffix);
+}
+
+void DamageManager::Dead(int suffix) {
+    // One death per animal: the kill report, the dead state, the scare pulse and the score.
+    if (dead) return;
+    dead = true;
+    attack = false;  // a carcass does not charge
+    if (GamePlay* g = eng::findObjectOfType<GamePlay>())
+        g->UpdateKills(animalName);
+    else
+        eng::Log::error("DamageManager: no mission controller to report the kill of \"" + animalName + "\"");
+    if (DeerAi* ai = behaviour()) ai->ChangeStates(States::DEAD);
+    if (suffix >= 0 && suffix < static_cast<int>(deadbody.size()))
+        ExplosionDamage(transform().position(), kScareRadius);
+    AfterDead(suffix);
+}
+
+void DamageManager::AfterDead(int suffix) {
+    const int points =
+        suffix == kHeadSuffix ? static_cast<int>(static_cast<unsigned>(Score) * kHeadMultiplier) : Score;
+    if (ScoreManager* s = eng::findObjectOfType<ScoreManager>()) s->AddScore(points, distancedamage);
+}
+
+void DamageManager::ExplosionDamage(const eng::vec3& center, float radius) {
+    static const eng::MessageName kScare("Scare");
+    std::vector<phys::Collider*> found;
+    phys::Physics::overlapSphere(center, radius, phys::kAllLayers, phys::QueryTriggers::Collide, found);
+    // Held by handle: a frightened animal may do anything to the scene.
+    std::vector<eng::Ref<eng::GameObject>> targets;
+    targets.reserve(found.size());
+    for (phys::Collider* c : found)
+        if (c->gameObject().getComponent<DeerAi>()) targets.emplace_back(&c->gameObject());
+    for (auto& t : targets)
+        if (eng::GameObject* o = t.get()) o->sendMessage(kScare);
+}
+
+void DamageManager::Attack() {
+    eng::Log::info("animal name is " + gameObject().name());
+    DeerAi* ai = behaviour();
+    if (!ai) {
+        eng::Log::error("DamageManager: \"" + gameObject().name() + "\" has no DeerAi to provoke");
+        return;
+    }
+    if (ai->animalDead) {
+        attack = false;
+        Deer = false;
+        return;
+    }
+    if (!Deer) return;
+    ai->ChangeStates(States::RUN);
+    eng::GameObject* player = findPlayer();
+    if (!player) {
+        eng::Log::error("DamageManager: \"" + gameObject().name() + "\" found no player to charge");
+        return;
+    }
+    Player = player;
+    if (isChargingName(gameObject().name())) AttackAnimal = &gameObject();
+    attack = true;
+    if (anim::AnimatorComponent* an = ai->anim.get()) an->setTrigger("run");
+    if (nav::NavMeshAgent* agent = ai->agent.get()) {
+        agent->speed = kChargeSpeed;
+        // Where the player stands now: the charge is not steered after a moving player.
+        if (agent->isActiveAndEnabled()) agent->setDestination(player->transform().position());
+        agent->speed = kChargeSpeed;
+    }
+}
+
+eng::Routine DamageManager::wait() {
+    co_await eng::Seconds(kTimeOverDelay);
+    if (GamePlay* g = GamePlay::instance.get())
+        g->Time_Over();
+    else
+        eng::Log::error("DamageManager: no mission controller to end the mission");
+}
+
+void DamageManager::CopyTransformsRecurse(const eng::Transform& src, eng::GameObject& dst) {
+    dst.transform().setPosition(src.position());
+    dst.transform().setRotation(src.rotation());
+    for (eng::Transform* child : dst.transform().children())
+        if (const eng::Transform* match = src.find(child->gameObject().name()))
+            CopyTransformsRecurse(*match, child->gameObject());
+}
+
+}  // namespace game

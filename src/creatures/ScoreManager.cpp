@@ -1,0 +1,98 @@
+#include "creatures/ScoreManager.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/ui/Gui.h"
+
+namespace game {
+
+namespace {
+
+// Wrapping 32-bit arithmetic, without the undefined behaviour of signed overflow.
+int32_t wrap(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+int32_t mulWrap(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// trunc(distance × 0.1) + 1 in double precision. A factor beyond 32 bits (or from a distance
+// that is not a number) wraps like the rest of the sum; NaN counts as no distance.
+int32_t distanceFactor(float distance) {
+    const double scaled = std::trunc(static_cast<double>(distance) * 0.1);
+    if (std::isnan(scaled)) return 1;
+    constexpr double kLimit = 9.0e18;
+    const int64_t whole = static_cast<int64_t>(std::fmax(-kLimit, std::fmin(kLimit, scaled)));
+    return wrap(whole + 1);
+}
+
+}  // namespace
+
+void ScoreManager::bind(eng::Binder<ScoreManager>& b) {
+    b.field("skin", &ScoreManager::skin);
+    b.field("Score", &ScoreManager::Score);
+    b.field("BestDistance", &ScoreManager::BestDistance);
+}
+
+int32_t ScoreManager::scoreFor(int score, float distance) {
+    int32_t m = 1;
+    if (distance > 1500)
+        m = 10;
+    else if (distance > 1000)
+        m = 5;
+    else if (distance > 500)
+        m = 2;
+    return mulWrap(mulWrap(m, score), distanceFactor(distance));
+}
+
+std::string ScoreManager::wholeNumber(float v) {
+    const double f = std::floor(static_cast<double>(v));
+    if (std::isnan(f)) return "NaN";
+    if (std::abs(f) < 9.0e15) return std::to_string(static_cast<int64_t>(f));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", f);
+    return buf;
+}
+
+void ScoreManager::start() {
+    Score = 0;
+    BestDistance = 0;
+}
+
+void ScoreManager::AddScore(int score, float distance) {
+    scorePlus = scoreFor(score, distance);
+    Score = wrap(static_cast<int64_t>(Score) + scorePlus);
+    lastestDistance = distance;
+    if (BestDistance < distance) BestDistance = distance;
+    showdistance = true;
+    timeTemp = eng::Time::time();
+}
+
+void ScoreManager::update() {
+    if (showdistance && eng::Time::time() >= timeTemp + kPopupSeconds) showdistance = false;
+}
+
+void ScoreManager::onGUI() {
+    ui::Gui& gui = ui::Gui::current();
+    if (skin) gui.setSkin(skin);
+    // These change the current skin's own label style, and it stays so after the overlay.
+    ui::GuiStyle& style = gui.skin().label;
+    style.fontSize = 35;
+    style.normal.textColor = eng::Color{0, 0, 0, 1};
+    style.alignment = ui::TextAnchor::MiddleLeft;
+    gui.label({20, 20, 300, 40}, "SCORE " + std::to_string(Score));
+
+    style.fontSize = 20;
+    gui.label({20, 60, 300, 40}, "BEST " + wholeNumber(BestDistance) + " M.");
+
+    if (showdistance) {
+        style.fontSize = 35;
+        style.alignment = ui::TextAnchor::MiddleCenter;
+        const float x = static_cast<float>(gui.screenWidth()) * 0.5f - 150.0f;
+        const float y = static_cast<float>(gui.screenHeight()) * 0.5f - 50.0f;
+        gui.label({x, y, 300, 100}, wholeNumber(lastestDistance) + " M.\n+" + std::to_string(scorePlus));
+    }
+}
+
+}  // namespace game

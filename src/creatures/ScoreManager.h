@@ -1,0 +1,48 @@
+#pragma once
+// The scene's running score, drawn in the top-left corner with the longest kill distance so far;
+// after each kill the distance and the points just earned stand in the middle of the screen for
+// 3 seconds of scaled time. Longer shots pay more (scoreFor). Nothing is stored.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/GuiSkin.h"
+
+namespace game {
+
+class ScoreManager : public eng::Component {
+public:
+    static constexpr float kPopupSeconds = 3.0f;
+
+    std::shared_ptr<ui::GuiSkin> skin;  // optional look of the labels
+    int32_t Score = 0;                  // running score; 0 on the first frame
+    float BestDistance = 0;             // longest kill distance so far, world units (shown as metres)
+
+    static void bind(eng::Binder<ScoreManager>& b);
+
+    void start() override;
+    void update() override;
+    void onGUI() override;
+
+    // A kill worth `score` points by a shot of `distance` world units.
+    void AddScore(int score, float distance);
+
+    // The points a kill earns: distance multiplier × score × distance factor, in wrapping 32-bit
+    // arithmetic.
+    static int32_t scoreFor(int score, float distance);
+    // "123" for 123.9: the floor, written as a whole number.
+    static std::string wholeNumber(float v);
+
+    bool popupShown() const { return showdistance; }
+    int32_t lastPoints() const { return scorePlus; }
+    float lastDistance() const { return lastestDistance; }
+
+private:
+    float lastestDistance = 0;
+    float timeTemp = 0;
+    bool showdistance = false;
+    int32_t scorePlus = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,110 @@
+#include "missions/SlowMoRocket.h"
+
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/tween/PathAnimation.h"
+
+namespace game {
+
+namespace {
+enum Field : int {
+    kTarget = 0,
+    kCam,
+    kCam2,
+    kDestroyCam,
+    kBlast,
+    kStopCollider,
+    kPlayer,
+    kMeshes,
+    kPath,
+};
+}  // namespace
+
+void SlowMoRocket::bind(eng::Binder<SlowMoRocket>& b) {
+    b.field("PlayGame", &SlowMoRocket::PlayGame);
+    b.field("Target", &SlowMoRocket::Target);
+    b.field("Cam", &SlowMoRocket::Cam);
+    b.field("Cam2", &SlowMoRocket::Cam2);
+    b.field("destroyCam", &SlowMoRocket::destroyCam);
+    b.field("Blast", &SlowMoRocket::Blast);
+    b.field("jeepstopcollider", &SlowMoRocket::jeepstopcollider);
+    b.field("Player", &SlowMoRocket::Player);
+    b.field("Meshes", &SlowMoRocket::Meshes);
+    b.method("CallFunc", &SlowMoRocket::CallFunc);
+}
+
+eng::GameObject* SlowMoRocket::need(const eng::Ref<eng::GameObject>& ref, const char* field, int bit) {
+    if (eng::GameObject* o = ref.get()) return o;
+    if (!(reported_ & (1u << bit))) {
+        reported_ |= 1u << bit;
+        eng::Log::error("SlowMoRocket on " + eng::engine().pathOf(gameObject()) + ": " + field +
+                        " is not set");
+    }
+    return nullptr;
+}
+
+void SlowMoRocket::update() {
+    eng::GameObject* target = need(Target, "Target", kTarget);
+    if (!target) return;
+    const float d = glm::distance(transform().position(), target->transform().position());
+    if (!(d < kSlowDistance)) return;
+    eng::Time::setTimeScale(kSlowTimeScale);
+    eng::GameObject* cam = need(Cam, "Cam", kCam);
+    if (!cam) return;
+    cam->setActive(true);
+    eng::GameObject* cam2 = need(Cam2, "Cam2", kCam2);
+    if (!cam2) return;
+    cam2->setActive(false);
+}
+
+void SlowMoRocket::onCollisionEnter(const phys::Collision& collision) {
+    if (!collision.gameObject || !collision.gameObject->compareTag(kPlayerTag)) return;
+    gameObject().setActive(false);  // its per-frame step stops, so the slow motion is not set again
+
+    eng::GameObject* player = need(Player, "Player", kPlayer);
+    if (!player) return;
+    player->setActive(false);
+    eng::GameObject* stop = need(jeepstopcollider, "jeepstopcollider", kStopCollider);
+    if (!stop) return;
+    stop->setActive(false);
+
+    eng::Time::setTimeScale(1.0f);
+
+    eng::GameObject* blast = need(Blast, "Blast", kBlast);
+    if (!blast) return;
+    blast->setActive(true);
+
+    for (size_t i = 0; i < Meshes.size(); ++i) {
+        eng::GameObject* piece = Meshes[i].get();
+        if (!piece) {
+            need(nullptr, ("Meshes[" + std::to_string(i) + "]").c_str(), kMeshes);
+            return;
+        }
+        if (!piece->getComponent<phys::Rigidbody>()) piece->addComponent<phys::Rigidbody>();
+    }
+
+    eng::GameObject* target = need(Target, "Target", kTarget);
+    if (!target) return;
+    auto* path = target->getComponent<tween::PathAnimation>();
+    if (!path) {
+        need(nullptr, "Target's PathAnimation", kPath);
+        return;
+    }
+    path->DOPause();
+
+    eng::GameObject* cam = need(destroyCam, "destroyCam", kDestroyCam);
+    if (!cam) return;
+    cam->setActive(true);
+
+    invoke("CallFunc", kPlayDelay);
+}
+
+void SlowMoRocket::CallFunc() {
+    PlayGame.invoke();
+}
+
+}  // namespace game

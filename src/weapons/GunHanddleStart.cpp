@@ -1,0 +1,34 @@
+#include "weapons/GunHanddleStart.h"
+
+#include "platform/engine/Log.h"
+#include "platform/kits/Gun.h"
+#include "platform/kits/GunHanddle.h"
+#include "platform/render/Camera.h"
+#include "state/GameManager.h"
+
+namespace game {
+
+void GunHanddleStart::bind(eng::Binder<GunHanddleStart>&) {}
+
+void GunHanddleStart::start() {
+    kits::GunHanddle* handler = getComponent<kits::GunHanddle>();
+    if (!handler) {
+        eng::Log::error("\"" + gameObject().name() + "\": GunHanddleStart needs a GunHanddle on its object");
+        return;
+    }
+    if (handler->guns.empty()) handler->collectGuns();
+    render::Camera* cam = handler->fpsCamera.get();
+    if (!cam) {
+        eng::Log::error("\"" + gameObject().name() + "\": the gun handler has no first-person camera");
+        return;
+    }
+    for (const eng::Ref<kits::Gun>& ref : handler->guns) {
+        kits::Gun* gun = ref.get();
+        if (!gun) continue;
+        gun->normalCamera = cam;
+        gun->normalFOV = cam->fieldOfView;
+    }
+    handler->switchGun(GameManager::GunNum);
+}
+
+}  // namespace game

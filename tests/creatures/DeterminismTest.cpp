@@ -1,0 +1,86 @@
+// The hunting fixture is deterministic: the same seed and the same shots give the same world,
+// bit for bit, after the same number of fixed steps (positions and turns of every animal, their
+// states, health and charge flags, the score and the kill count).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "CreatureTestSupport.h"
+
+namespace creaturetest {
+namespace {
+
+struct Hash {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    template <class T>
+    void add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    }
+};
+
+uint64_t hashOf(eng::Engine& e) {
+    Hash h;
+    for (eng::GameObject* o : e.objects()) {
+        if (!o || o->destroyPending()) continue;
+        auto* ai = o->getComponent<game::DeerAi>();
+        auto* d = o->getComponent<game::DamageManager>();
+        if (!ai && !d) continue;
+        const eng::vec3 p = o->transform().position();
+        const eng::quat q = o->transform().rotation();
+        h.add(p.x), h.add(p.y), h.add(p.z);
+        h.add(q.w), h.add(q.x), h.add(q.y), h.add(q.z);
+        if (ai) h.add(static_cast<int>(ai->_states)), h.add(ai->currentWaypoint()), h.add(ai->attack);
+        if (d) h.add(d->hp), h.add(d->attack), h.add(d->isDead());
+    }
+    if (auto* s = e.findObjectOfType<game::ScoreManager>()) h.add(s->Score);
+    if (auto* g = e.findObjectOfType<game::GamePlay>()) h.add(g->killedanimals);
+    return h.h;
+}
+
+// Loads the fixture with `seed`, starts the mission, and runs `frames` fixed steps with two shots
+// on the way: one that wounds the stag and provokes the animals near it, one that kills the doe.
+uint64_t runHunt(uint64_t seed, int frames) {
+    test::TestWorld w(test::TestWorldOptions{.persistentSettings = false, .seed = seed});
+    w.settings().setInt("SelectedLevel", 0);
+    EXPECT_TRUE(w.load("HuntFixture"));
+    w.step();
+    eng::findObjectOfType<game::GamePlay>()->StartGame();
+    kits::BulletSettings wound;
+    wound.damage = 20;
+    wound.blastRadius = 30;
+    kits::BulletSettings kill;
+    kill.damage = 200;
+    for (int i = 0; i < frames; ++i) {
+        if (i == 90) kits::fireBulletAt(w.engine(), vec3(0, 1.6f, -40), *w.engine().findByPath(kStag), wound);
+        if (i == 240) kits::fireBulletAt(w.engine(), vec3(0, 1.6f, -40), *w.engine().findByPath(kDeer), kill);
+        w.step();
+    }
+    // The shots did their work: the hash covers a death and a wounded, provoked stag.
+    EXPECT_EQ(eng::findObjectOfType<game::GamePlay>()->killedanimals, 1);
+    EXPECT_LT(w.get<game::DamageManager>(kStag).hp, 150);
+    if (std::getenv("HUNT_VERBOSE"))
+        std::printf("hunt hash (seed %llu): %016llx\n", (unsigned long long)seed,
+                    (unsigned long long)hashOf(w.engine()));
+    return hashOf(w.engine());
+}
+
+// No fixture world: each run makes its own engine, and only one may live at a time.
+class DeterminismTest : public ::testing::Test {
+protected:
+    DeterminismTest() { app::registerAllTypes(); }
+    ~DeterminismTest() override { game::GameManager::resetForNewRun(); }
+};
+
+TEST_F(DeterminismTest, SameSeedSameWorldAfterTheSameSteps) {
+    constexpr int kFrames = 600;
+    const uint64_t first = runHunt(2024, kFrames);
+    const uint64_t second = runHunt(2024, kFrames);
+    EXPECT_EQ(first, second);
+    // The hash does see the simulation: another seed sends the animals to other waypoints.
+    EXPECT_NE(runHunt(7, kFrames), first);
+}
+
+}  // namespace
+}  // namespace creaturetest

@@ -1,0 +1,138 @@
+// The score overlay: the points of a kill, the labels it draws through the immediate-mode layer
+// and the 3-second pop-up.
+#include <climits>
+
+#include "CreatureTestSupport.h"
+#include "platform/ui/Gui.h"
+
+namespace creaturetest {
+namespace {
+
+using game::ScoreManager;
+
+TEST(ScoreManagerScoring, PointsByDistance) {
+    struct Case {
+        int score;
+        float distance;
+        int32_t points;
+    } cases[] = {
+        {100, 250, 2600}, {100, 600, 12200}, {100, 1000, 20200}, {10, 1600, 16100}, {50, 4.9f, 50},
+        {0, 800, 0},      {100, 500, 5100},  {100, 1500, 75500}, {100, 0, 100},     {7, 9.999f, 7},
+        {7, 10, 14},      {-10, 20, -30},    {10, -25, -10},  // trunc toward zero: -2.5 -> -2, + 1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScoreManager::scoreFor(c.score, c.distance), c.points) << c.score << " at " << c.distance;
+}
+
+TEST(ScoreManagerScoring, WholeNumbersAreFloored) {
+    EXPECT_EQ(ScoreManager::wholeNumber(123.9f), "123");
+    EXPECT_EQ(ScoreManager::wholeNumber(0.0f), "0");
+    EXPECT_EQ(ScoreManager::wholeNumber(-0.0f), "0");
+    EXPECT_EQ(ScoreManager::wholeNumber(-0.5f), "-1");
+    EXPECT_EQ(ScoreManager::wholeNumber(1e20f), "100000002004087734272");
+}
+
+class ScoreManagerTest : public CreatureTest {
+protected:
+    void SetUp() override { loadScene(huntScene("", /*mission=*/false)); }
+    std::vector<ui::GuiLabel> labels() { return ui::guiLabels(w.engine()); }
+};
+
+TEST_F(ScoreManagerTest, FirstFrameStartsFromZero) {
+    w.restart();
+    ASSERT_TRUE(w.loadJson("S", R"({"objects": [{"name": "Score", "components": [
+        {"type": "ScoreManager", "Score": 77, "BestDistance": 12.5}]}]})"));
+    auto& s = w.get<ScoreManager>("Score");
+    EXPECT_EQ(s.Score, 77);
+    w.step();
+    EXPECT_EQ(s.Score, 0);
+    EXPECT_EQ(s.BestDistance, 0.0f);
+}
+
+TEST_F(ScoreManagerTest, ScoreAddsUpWrapsAndKeepsTheBestDistance) {
+    ScoreManager& s = score();
+    s.AddScore(100, 250);
+    s.AddScore(10, 1600);
+    EXPECT_EQ(s.Score, 2600 + 16100);
+    EXPECT_EQ(s.BestDistance, 1600.0f);
+    s.AddScore(0, 800);  // no points, still a shorter distance than the best
+    EXPECT_EQ(s.Score, 18700);
+    EXPECT_EQ(s.BestDistance, 1600.0f);
+    EXPECT_EQ(s.lastDistance(), 800.0f);
+    EXPECT_TRUE(s.popupShown());
+    s.Score = INT_MAX;
+    s.AddScore(1, 5);
+    EXPECT_EQ(s.Score, INT_MIN);
+}
+
+TEST_F(ScoreManagerTest, LabelsWithTheirRectanglesSizesAndStyles) {
+    ScoreManager& s = score();
+    auto l = labels();
+    ASSERT_EQ(l.size(), 2u);  // no pop-up before a kill
+    EXPECT_EQ(l[0].text, "SCORE 0");
+    EXPECT_EQ(l[0].rect, (ui::Rect{20, 20, 300, 40}));
+    EXPECT_EQ(l[0].fontSize, 35);
+    EXPECT_EQ(l[0].color, (eng::Color{0, 0, 0, 1}));
+    EXPECT_EQ(l[0].alignment, ui::TextAnchor::MiddleLeft);
+    EXPECT_EQ(l[1].text, "BEST 0 M.");
+    EXPECT_EQ(l[1].rect, (ui::Rect{20, 60, 300, 40}));
+    EXPECT_EQ(l[1].fontSize, 20);
+    EXPECT_EQ(l[1].alignment, ui::TextAnchor::MiddleLeft);
+
+    s.AddScore(10, 123.9f);
+    l = labels();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].text, "SCORE 130");
+    EXPECT_EQ(l[1].text, "BEST 123 M.");
+    EXPECT_EQ(l[2].text, "123 M.\n+130");
+    EXPECT_EQ(l[2].rect, (ui::Rect{810, 490, 300, 100}));  // a 1920 × 1080 screen
+    EXPECT_EQ(l[2].fontSize, 35);
+    EXPECT_EQ(l[2].alignment, ui::TextAnchor::MiddleCenter);
+    EXPECT_EQ(l[2].color, (eng::Color{0, 0, 0, 1}));
+
+    // The pop-up follows the screen's size.
+    ui::Gui::of(w.engine()).setScreenSize(1280, 720);
+    l = labels();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[2].rect, (ui::Rect{490, 310, 300, 100}));
+}
+
+TEST_F(ScoreManagerTest, TheOverlayChangesItsSkinsLabelStyleForGood) {
+    auto skin = std::make_shared<ui::GuiSkin>();
+    skin->label.fontSize = 11;
+    skin->label.normal.textColor = eng::Color{1, 1, 1, 1};
+    score().skin = skin;
+    score().AddScore(1, 1);
+    labels();
+    EXPECT_EQ(skin->label.fontSize, 35);  // left by the pop-up
+    EXPECT_EQ(skin->label.normal.textColor, (eng::Color{0, 0, 0, 1}));
+    EXPECT_EQ(skin->label.alignment, ui::TextAnchor::MiddleCenter);
+    // Without a skin it is the default skin that changes.
+    score().skin = nullptr;
+    labels();
+    EXPECT_EQ(ui::Gui::of(w.engine()).defaultSkin().label.fontSize, 35);
+}
+
+TEST_F(ScoreManagerTest, PopupLastsThreeScaledSecondsFromTheLatestKill) {
+    ScoreManager& s = score();
+    s.AddScore(10, 50);
+    w.seconds(2.0);
+    EXPECT_TRUE(s.popupShown());
+    s.AddScore(20, 5);  // a new kill restarts the three seconds and replaces the text
+    w.seconds(2.5);
+    EXPECT_TRUE(s.popupShown());
+    auto l = labels();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[2].text, "5 M.\n+20");
+    // Held while game time stands still.
+    eng::Time::setTimeScale(0);
+    w.seconds(2.0);
+    EXPECT_TRUE(s.popupShown());
+    eng::Time::setTimeScale(1);
+    w.seconds(0.6);
+    EXPECT_FALSE(s.popupShown());
+    EXPECT_EQ(labels().size(), 2u);
+}
+
+}  // namespace
+}  // namespace creaturetest

@@ -1,0 +1,101 @@
+// The Player prefab that mission scenes place: its parts as scenes rely on them, the seven guns in
+// the gun shop's order with the shop's shared materials, the start on the chosen gun, and a switch
+// to the knife.
+#include "platform/kits/KitTestSupport.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "state/GameManager.h"
+#include "weapons/knife.h"
+#include "weapons/register_weapons.h"
+
+namespace kittest {
+namespace {
+
+class PlayerPrefabTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        game::registerWeapons();
+        game::GameManager::resetForNewRun();
+    }
+    void TearDown() override {
+        game::GameManager::resetForNewRun();
+        KitTest::TearDown();
+    }
+};
+
+TEST_F(PlayerPrefabTest, StartsOnTheChosenOfSevenGunsInTheShopsOrder) {
+    game::GameManager::GunNum = 4;
+    ASSERT_TRUE(scene(R"({"prefab": "Player", "id": "p"})")) << "the prefab loads";
+    w.step();
+    eng::GameObject& p = w.find("Player");
+    EXPECT_EQ(p.tag(), "Player");
+    EXPECT_EQ(p.layer(), phys::Layer::Player);
+    ASSERT_NE(p.getComponent<phys::CharacterController>(), nullptr);
+    ASSERT_NE(p.getComponent<kits::CharacterMotor>(), nullptr);
+    ASSERT_NE(p.getComponent<kits::PlayerController>(), nullptr);
+    auto* fpc = p.getComponent<kits::FirstPersonController>();
+    ASSERT_NE(fpc, nullptr);
+    EXPECT_EQ(kits::FirstPersonController::instance.get(), fpc);
+    EXPECT_EQ(render::Camera::main(), &w.get<render::Camera>("Player/MainCamera"));
+    EXPECT_EQ(fpc->camera.get(), render::Camera::main());
+    ASSERT_TRUE(fpc->bloodOverlay);
+    EXPECT_FALSE(fpc->bloodOverlay->activeSelf());
+
+    const char* names[] = {"AssaultRifle", "SniperRifle",  "Shotgun",   "Pistol",
+                           "SMG",          "HuntingRifle", "MachineGun"};
+    auto& h = w.get<kits::GunHanddle>("Player/MainCamera/Guns");
+    ASSERT_EQ(h.guns.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        kits::Gun* g = h.guns[size_t(i)].get();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->gameObject().name(), names[i]);
+        auto* r = g->gameObject().getComponent<render::MeshRenderer>();
+        ASSERT_NE(r, nullptr);
+        ASSERT_TRUE(r->model);
+        EXPECT_EQ(r->model->name, names[i]);
+        ASSERT_TRUE(r->sharedMaterial());
+        EXPECT_EQ(r->sharedMaterial()->name(), std::string("Gun_") + names[i]);
+        EXPECT_EQ(g->gameObject().activeSelf(), i == 4) << names[i];
+        EXPECT_EQ(g->normalCamera.get(), render::Camera::main());
+        EXPECT_FLOAT_EQ(g->normalFOV, 60.0f);
+        EXPECT_TRUE(g->meleeAttachment);
+        EXPECT_TRUE(g->fireEffect);
+    }
+    EXPECT_EQ(h.currentGunIndex, 4);
+    // The weapon camera draws the weapon layer only, the main camera everything else.
+    EXPECT_FALSE(render::Camera::main()->sees(phys::Layer::Weapon));
+    EXPECT_TRUE(w.get<render::Camera>("Player/MainCamera/WeaponCamera").sees(phys::Layer::Weapon));
+    EXPECT_FALSE(w.get<render::Camera>("Player/MainCamera/WeaponCamera").sees(phys::Layer::Default));
+    // The SMG fires at the hit layers, not at its player.
+    hold("Fire1");
+    w.step(3);
+    hold("Fire1", false);
+    EXPECT_GE(h.guns[4]->shotsFired(), 1);
+}
+
+TEST_F(PlayerPrefabTest, KeyTwoTakesTheKnifeOut) {
+    ASSERT_TRUE(scene(R"({"prefab": "Player", "id": "p"})"));
+    w.step();
+    EXPECT_FALSE(w.find("Player/MainCamera/Knife").activeSelf());
+    w.input().pressKey(eng::Key::Num2);
+    w.step();
+    w.input().releaseKey(eng::Key::Num2);
+    w.seconds(0.2);
+    EXPECT_FALSE(w.find("Player/MainCamera/Guns").activeSelf());
+    EXPECT_TRUE(w.find("Player/MainCamera/Knife").activeSelf());
+    auto& k = w.get<game::knife>("Player/MainCamera/Knife");
+    EXPECT_TRUE(k.busy());  // the ready clip
+    ASSERT_NE(k.selector(), nullptr);
+    EXPECT_EQ(k.selector()->storedAmmo(1), -1);
+    w.seconds(1.0);
+    hold("Fire1");
+    w.seconds(0.4);
+    hold("Fire1", false);
+    EXPECT_GE(recorder().countPlayed("knife_swing_1") + recorder().countPlayed("knife_swing_2") +
+                  recorder().countPlayed("knife_swing_3"),
+              1);
+}
+
+}  // namespace
+}  // namespace kittest
