@@ -99,13 +99,6 @@ bool isLevelGeometry(const phys::Collider& c, uint32_t layerMask) {
     return o.getComponentInParent<NavMeshAgent>() == nullptr;
 }
 
-fs::file_time_type modified(const fs::path& p, bool& ok) {
-    std::error_code ec;
-    auto t = fs::last_write_time(p, ec);
-    ok = !ec;
-    return t;
-}
-
 }  // namespace
 
 SceneNavConfig NavigationSystem::configOf(eng::Engine& engine, const eng::Scene& scene) {
@@ -187,26 +180,20 @@ bool NavigationSystem::ensure(eng::Engine& engine) {
     std::string why;
     std::error_code ec;
     if (!config_.file.empty() && fs::exists(config_.file, ec)) {
-        bool okFile = false, okScene = false;
-        const auto bakedTime = modified(config_.file, okFile);
-        const fs::path sceneFile = engine.scenePath(scene.name);
-        const auto sceneTime = sceneFile.empty() ? bakedTime : modified(sceneFile, okScene);
-        if (okFile && (sceneFile.empty() || !okScene || bakedTime >= sceneTime)) {
-            auto loaded = NavMesh::load(config_.file, why);
-            NavMeshSettings wanted = config_.settings;
-            wanted.buildThreads = 0;  // how a mesh was built does not change what was built
-            NavMeshSettings had = loaded ? loaded->settings() : wanted;
-            had.buildThreads = 0;
-            if (loaded && (had != wanted || loaded->sourceHash() != hashGeometry(geometry))) {
-                why = "it was baked from other geometry or settings";
-                loaded.reset();
-            }
-            if (loaded) {
-                mesh_ = std::move(loaded);
-                source_ = Source::Loaded;
-            }
-        } else {
-            why = "it is older than the scene file";
+        // The file's own record of the geometry and settings it was baked from decides; file times
+        // do not, since a checkout of the repository sets them in any order.
+        auto loaded = NavMesh::load(config_.file, why);
+        NavMeshSettings wanted = config_.settings;
+        wanted.buildThreads = 0;  // how a mesh was built does not change what was built
+        NavMeshSettings had = loaded ? loaded->settings() : wanted;
+        had.buildThreads = 0;
+        if (loaded && (had != wanted || loaded->sourceHash() != hashGeometry(geometry))) {
+            why = "it was baked from other geometry or settings";
+            loaded.reset();
+        }
+        if (loaded) {
+            mesh_ = std::move(loaded);
+            source_ = Source::Loaded;
         }
         if (!mesh_)
             eng::Log::info(

@@ -233,16 +233,13 @@ TEST_F(BakedMeshTest, BakedFileBesideTheSceneIsUsedWhileItFits) {
     engine->runSeconds(8.0);
     EXPECT_NEAR(engine->findByPath("Deer")->transform().position().x, 10.0f, 0.15f);
 
-    // A scene edited after the bake: the file is older, so the mesh is built.
+    // File times do not matter (a checkout sets them in any order): an older file still fits.
     age(written, 60);
     start();
     ASSERT_TRUE(engine->loadSceneNow("Hunt"));
-    EXPECT_EQ(nav().source(), nav::NavigationSystem::Source::Built);
-    EXPECT_TRUE(log.anyContaining("it is older than the scene file"));
+    EXPECT_EQ(nav().source(), nav::NavigationSystem::Source::Loaded);
 
-    // Newer, but the scene's geometry changed (the rock moved): built again.
-    writeScene(level());
-    ASSERT_TRUE(nav::bakeScene(*engine, "Hunt", err)) << err;
+    // The scene's geometry changed (the rock moved): built again.
     std::string moved = level();
     moved.replace(moved.find(R"("position": [0, 1, 0])"), 21, R"("position": [3, 1, 0])");
     writeScene(moved);
