@@ -1,0 +1,969 @@
+#!/usr/bin/env python3
+"""Generates Hunter's four mission scenes from one description:
+
+  GamePlay SandStorm   story mode: twenty hunting levels in the desert
+  GamePlay_1           waves in the forest, with poachers walking the woods
+  GamePlay_2           waves in the snow, opened by the helicopter flight in
+  GamePlay_3           waves in the forest at dusk, opened by the rocket ambush
+
+Every scene is one GamePlay mission (the MissionHUD prefab) with twenty levels: a level object,
+its record, its spawn point. Props are placed on the terrain's own height field, which this script
+computes the way the engine does, so trees, rocks and animals stand on the ground and the shooter
+sees the animals over the dunes. The output is deterministic (fixed seeds, rounded numbers). Run from the repository root: python3 tools/gen_missions.py [ROOT]
+
+  python3 tools/gen_missions.py --measure [HUNT]   prints the headless frame time of each scene's
+                                                   levels 0, 10 and 19 in play (HUNT defaults to
+                                                   build/src/app/hunt)"""
+import json
+import math
+import os
+import random
+import resource
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = sys.argv[1] if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else "."
+LEVELS = 20
+HALF = 115.0  # the playable half-width: the terrains are 240 m square, walls stand at the edge
+
+# ---- the terrain's height field, as the engine builds it (render/Mesh.cpp, render/Noise.h) ------
+
+M32 = 0xFFFFFFFF
+
+
+def _hash3(x, y, seed):
+    h = (seed * 0x9E3779B9) & M32
+    h ^= ((x & M32) * 0x85EBCA6B) & M32
+    h = ((h ^ (h >> 13)) * 0xC2B2AE35) & M32
+    h ^= ((y & M32) * 0x27D4EB2F) & M32
+    h = ((h ^ (h >> 15)) * 0x165667B1) & M32
+    return h ^ (h >> 16)
+
+
+def _unit(x, y, seed):
+    return (_hash3(x, y, seed) & 0xFFFFFF) / float(0x1000000)
+
+
+def _smooth(t):
+    return t * t * (3.0 - 2.0 * t)
+
+
+def _value_noise(x, y, seed):
+    fx, fy = math.floor(x), math.floor(y)
+    ix, iy = int(fx), int(fy)
+    tx, ty = _smooth(x - fx), _smooth(y - fy)
+    period = 1 << 20
+    x0, x1, y0, y1 = ix % period, (ix + 1) % period, iy % period, (iy + 1) % period
+    a, b = _unit(x0, y0, seed), _unit(x1, y0, seed)
+    c, d = _unit(x0, y1, seed), _unit(x1, y1, seed)
+    top, bottom = a + (b - a) * tx, c + (d - c) * tx
+    return top + (bottom - top) * ty
+
+
+def _fbm(x, y, octaves, seed):
+    total, amp, norm = 0.0, 0.5, 0.0
+    for o in range(octaves):
+        total += amp * _value_noise(x, y, (seed + 101 * o) & M32)
+        norm += amp
+        amp *= 0.5
+        x *= 2
+        y *= 2
+    return total / norm if norm > 0 else 0.0
+
+
+class Terrain:
+    def __init__(self, name):
+        with open(os.path.join(ROOT, "assets", "models", name + ".json")) as f:
+            desc = json.load(f)["terrain"]
+        self.name = name
+        self.size_x, self.size_z = desc.get("size", [100, 100])
+        self.cols, self.rows = [int(v) for v in desc.get("resolution", [65, 65])]
+        height, base = desc.get("height", 5), desc.get("base", 0)
+        feature, seed, octaves = desc.get("feature", 30), int(desc.get("seed", 1)), int(desc.get("octaves", 4))
+        flats = [(f.get("center", [0, 0]), f.get("radius", 10), f.get("falloff", 10), f.get("height", base))
+                 for f in desc.get("flat", [])]
+        self.cell_x = self.size_x / (self.cols - 1)
+        self.cell_z = self.size_z / (self.rows - 1)
+        self.h = []
+        for r in range(self.rows):
+            for c in range(self.cols):
+                x = -self.size_x * 0.5 + c * self.cell_x
+                z = -self.size_z * 0.5 + r * self.cell_z
+                h = base + height * _fbm(x / feature + 1000.0, z / feature + 1000.0, octaves, seed)
+                for (cx, cz), radius, falloff, fh in flats:
+                    d = math.hypot(x - cx, z - cz)
+                    t = 1.0 if d <= radius else (1.0 - min(max((d - radius) / falloff, 0.0), 1.0)
+                                                 if falloff > 0 else 0.0)
+                    t = _smooth(t)
+                    h = h + (fh - h) * t
+                self.h.append(h)
+
+    def _sample(self, c, r):
+        c = min(max(c, 0), self.cols - 1)
+        r = min(max(r, 0), self.rows - 1)
+        return self.h[r * self.cols + c]
+
+    def height(self, x, z):
+        fx = min(max((x + self.size_x * 0.5) / self.cell_x, 0.0), self.cols - 1.0)
+        fz = min(max((z + self.size_z * 0.5) / self.cell_z, 0.0), self.rows - 1.0)
+        c, r = min(int(fx), self.cols - 2), min(int(fz), self.rows - 2)
+        tx, tz = fx - c, fz - r
+        h00, h10 = self._sample(c, r), self._sample(c + 1, r)
+        h01, h11 = self._sample(c, r + 1), self._sample(c + 1, r + 1)
+        a = h00 + (h10 - h00) * tx
+        b = h01 + (h11 - h01) * tx
+        return a + (b - a) * tz
+
+    def roughness(self, x, z, radius):
+        hs = [self.height(x + dx * radius, z + dz * radius) for dx in (-1, 0, 1) for dz in (-1, 0, 1)]
+        return max(hs) - min(hs)
+
+    def sees(self, eye, target, clearance=0.35):
+        """True when the straight line from eye to target stays above the ground (with a margin)."""
+        ex, ey, ez = eye
+        tx, ty, tz = target
+        n = max(2, int(math.hypot(tx - ex, tz - ez)))
+        for i in range(1, n):
+            s = i / n
+            x, y, z = ex + (tx - ex) * s, ey + (ty - ey) * s, ez + (tz - ez) * s
+            if self.height(x, z) > y - clearance:
+                return False
+        return True
+
+
+# ---- small helpers ----------------------------------------------------------------------------
+
+
+def r2(v):
+    return round(v + 0.0, 2)
+
+
+def vec(x, y, z):
+    return [r2(x), r2(y), r2(z)]
+
+
+def yaw_to(dx, dz):
+    """The yaw (degrees about +Y) that turns +Z toward the direction (dx, dz)."""
+    return r2(math.degrees(math.atan2(dx, dz)) % 360.0)
+
+
+def forward(yaw):
+    a = math.radians(yaw)
+    return math.sin(a), math.cos(a)
+
+
+def call(target, type_, method, arg=None):
+    e = {"target": "#" + target, "type": type_, "method": method}
+    if arg is not None:
+        e["arg"] = arg
+    return e
+
+
+def set_active(target, on):
+    return call(target, "GameObject", "SetActive", on)
+
+
+def play_sound(clip):
+    return call("soundcall", "SoundCall", "PlaySound", clip)
+
+
+class Clear:
+    """Places that props keep away from: spawn points, hunting grounds and the lines of sight."""
+
+    def __init__(self):
+        self.circles = []
+        self.segments = []
+
+    def circle(self, x, z, r):
+        self.circles.append((x, z, r))
+
+    def segment(self, a, b, w):
+        self.segments.append((a, b, w))
+
+    def free(self, x, z, r=0.0):
+        for cx, cz, cr in self.circles:
+            if math.hypot(x - cx, z - cz) < cr + r:
+                return False
+        for (ax, az), (bx, bz), w in self.segments:
+            dx, dz = bx - ax, bz - az
+            ll = dx * dx + dz * dz
+            t = 0.0 if ll == 0 else min(max(((x - ax) * dx + (z - az) * dz) / ll, 0.0), 1.0)
+            if math.hypot(x - (ax + dx * t), z - (az + dz * t)) < w + r:
+                return False
+        return True
+
+
+# ---- the look of each scene --------------------------------------------------------------------
+
+STYLES = {
+    "desert": {
+        "terrain": "Terrain_Desert",
+        "environment": {
+            "sky": {"top": [0.40, 0.52, 0.70], "horizon": [0.94, 0.80, 0.58], "bottom": [0.62, 0.50, 0.34]},
+            "ambient": [0.56, 0.50, 0.43],
+            "fog": {"color": [0.90, 0.77, 0.56], "start": 45, "end": 230},
+        },
+        "sun": {"rotation": [42, -35, 0], "color": [1.0, 0.93, 0.80, 1], "intensity": 1.15},
+        "trees": 40, "tree_tint": [[0.78, 0.74, 0.45, 1], [0.70, 0.66, 0.40, 1], [0.84, 0.78, 0.52, 1]],
+        "tree_scale": (0.7, 1.05), "rocks": 70, "rock_tint": [0.95, 0.82, 0.66, 1], "stones": 90,
+    },
+    "forest": {
+        "terrain": "Terrain_Forest",
+        "environment": {
+            "sky": {"top": [0.28, 0.48, 0.78], "horizon": [0.76, 0.85, 0.90], "bottom": [0.36, 0.40, 0.30]},
+            "ambient": [0.46, 0.50, 0.45],
+            "fog": {"color": [0.68, 0.77, 0.78], "start": 55, "end": 250},
+        },
+        "sun": {"rotation": [50, 30, 0], "color": [1.0, 0.96, 0.88, 1], "intensity": 1.1},
+        "trees": 150, "tree_tint": [[1, 1, 1, 1], [0.85, 0.95, 0.85, 1], [0.92, 1.0, 0.9, 1]],
+        "tree_scale": (0.85, 1.35), "rocks": 30, "rock_tint": [0.85, 0.87, 0.85, 1], "stones": 40,
+    },
+    "snow": {
+        "terrain": "Terrain_Snow",
+        "environment": {
+            "sky": {"top": [0.50, 0.62, 0.80], "horizon": [0.88, 0.91, 0.95], "bottom": [0.70, 0.72, 0.76]},
+            "ambient": [0.62, 0.64, 0.70],
+            "fog": {"color": [0.86, 0.89, 0.93], "start": 40, "end": 210},
+        },
+        "sun": {"rotation": [35, 150, 0], "color": [0.95, 0.97, 1.0, 1], "intensity": 1.0},
+        "trees": 110, "tree_tint": [[0.80, 0.90, 0.88, 1], [0.90, 0.95, 0.95, 1], [0.72, 0.85, 0.82, 1]],
+        "tree_scale": (0.8, 1.3), "rocks": 34, "rock_tint": [0.92, 0.94, 0.98, 1], "stones": 40,
+    },
+    "dusk": {
+        "terrain": "Terrain_Forest",
+        "environment": {
+            "sky": {"top": [0.22, 0.28, 0.50], "horizon": [0.96, 0.62, 0.38], "bottom": [0.34, 0.28, 0.24]},
+            "ambient": [0.46, 0.40, 0.38],
+            "fog": {"color": [0.80, 0.58, 0.44], "start": 50, "end": 240},
+        },
+        "sun": {"rotation": [18, 70, 0], "color": [1.0, 0.72, 0.50, 1], "intensity": 1.05},
+        "trees": 120, "tree_tint": [[0.92, 0.85, 0.75, 1], [0.85, 0.80, 0.70, 1], [1.0, 0.9, 0.8, 1]],
+        "tree_scale": (0.85, 1.35), "rocks": 30, "rock_tint": [0.90, 0.80, 0.72, 1], "stones": 40,
+    },
+}
+
+
+def static_collider(kind, **kw):
+    c = {"type": kind}
+    c.update(kw)
+    return c
+
+
+def tree(name, x, y, z, yaw, scale, tint):
+    return {"name": name, "position": vec(x, y - 0.1, z), "rotation": [0, r2(yaw), 0],
+            "scale": [r2(scale), r2(scale), r2(scale)],
+            "components": [{"type": "MeshRenderer", "model": "Tree", "color": tint},
+                           static_collider("CapsuleCollider", center=[0, 1.5, 0], radius=0.3, height=3.0)]}
+
+
+def rock(name, x, y, z, yaw, scale, tint):
+    return {"name": name, "position": vec(x, y - 0.15, z), "rotation": [0, r2(yaw), 0],
+            "scale": [r2(scale), r2(scale * 0.9), r2(scale)],
+            "components": [{"type": "MeshRenderer", "model": "Rock", "color": tint},
+                           static_collider("BoxCollider", center=[0, 0.45, 0], size=[2.0, 1.0, 1.6])]}
+
+
+def tent(name, x, y, z, yaw):
+    return {"name": name, "position": vec(x, y - 0.05, z), "rotation": [0, r2(yaw), 0],
+            "components": [{"type": "MeshRenderer", "model": "Tent"},
+                           static_collider("BoxCollider", center=[0, 0.55, 0], size=[2.2, 1.1, 2.5])]}
+
+
+def jeep(name, x, y, z, yaw):
+    return {"name": name, "position": vec(x, y, z), "rotation": [0, r2(yaw), 0],
+            "components": [{"type": "MeshRenderer", "model": "Jeep"},
+                           static_collider("BoxCollider", center=[0, 0.8, 0], size=[1.8, 1.5, 4.0])]}
+
+
+def crate(name, x, y, z, yaw, scale=0.8):
+    return {"name": name, "position": vec(x, y, z), "rotation": [0, r2(yaw), 0],
+            "scale": [scale, scale, scale],
+            "components": [{"type": "MeshRenderer", "model": "Crate"},
+                           static_collider("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])]}
+
+
+def walls():
+    """Invisible walls at the terrain's edge: nobody walks off the world."""
+    out = []
+    for name, pos, size in (("North", [0, 10, HALF + 1], [240, 30, 2]), ("South", [0, 10, -HALF - 1], [240, 30, 2]),
+                            ("East", [HALF + 1, 10, 0], [2, 30, 240]), ("West", [-HALF - 1, 10, 0], [2, 30, 240])):
+        out.append({"name": name, "position": pos, "components": [static_collider("BoxCollider", size=size)]})
+    return {"name": "Bounds", "children": out}
+
+
+def scenery(style, terrain, clear, rng, camp=None):
+    """Trees and rocks scattered over the map away from the clear places, and the hunters' camp."""
+    s = STYLES[style]
+    trees, rocks = [], []
+    # Trees grow in clumps: a few groves and single trees between them.
+    groves = [(rng.uniform(-HALF + 10, HALF - 10), rng.uniform(-HALF + 10, HALF - 10)) for _ in range(s["trees"] // 8)]
+    tries = 0
+    while len(trees) < s["trees"] and tries < 20000:
+        tries += 1
+        if groves and rng.random() < 0.7:
+            gx, gz = groves[rng.randrange(len(groves))]
+            x, z = gx + rng.gauss(0, 7), gz + rng.gauss(0, 7)
+        else:
+            x, z = rng.uniform(-HALF + 4, HALF - 4), rng.uniform(-HALF + 4, HALF - 4)
+        if abs(x) > HALF - 3 or abs(z) > HALF - 3:
+            continue
+        if not clear.free(x, z, 2.0) or terrain.roughness(x, z, 1.5) > 1.2:
+            continue
+        lo, hi = s["tree_scale"]
+        trees.append(tree(f"Tree{len(trees)}", x, terrain.height(x, z), z, rng.uniform(0, 360),
+                          rng.uniform(lo, hi), s["tree_tint"][len(trees) % len(s["tree_tint"])]))
+        clear.circle(x, z, 2.5)
+    tries = 0
+    while len(rocks) < s["rocks"] and tries < 20000:
+        tries += 1
+        x, z = rng.uniform(-HALF + 4, HALF - 4), rng.uniform(-HALF + 4, HALF - 4)
+        if not clear.free(x, z, 1.6):
+            continue
+        rocks.append(rock(f"Rock{len(rocks)}", x, terrain.height(x, z), z, rng.uniform(0, 360),
+                          rng.uniform(0.7, 1.6), s["rock_tint"]))
+        clear.circle(x, z, 2.0)
+    # Loose stones: ground detail only, too small for cover, so no colliders.
+    stones = []
+    tries = 0
+    while len(stones) < s["stones"] and tries < 20000:
+        tries += 1
+        x, z = rng.uniform(-HALF + 4, HALF - 4), rng.uniform(-HALF + 4, HALF - 4)
+        if not clear.free(x, z, 0.3):
+            continue
+        sc = rng.uniform(0.2, 0.45)
+        stones.append({"name": f"Stone{len(stones)}", "position": vec(x, terrain.height(x, z) - 0.05, z),
+                       "rotation": [0, r2(rng.uniform(0, 360)), 0], "scale": [r2(sc), r2(sc * 0.8), r2(sc)],
+                       "components": [{"type": "MeshRenderer", "model": "Rock", "color": s["rock_tint"]}]})
+    children = [{"name": "Trees", "children": trees}, {"name": "Rocks", "children": rocks},
+                {"name": "Stones", "children": stones}]
+    if camp:
+        children.append({"name": "Camp", "children": camp})
+    return {"name": "Scenery", "children": children}
+
+
+def common_head(style, terrain_name):
+    s = STYLES[style]
+    env = dict(s["environment"])
+    # A finer height grid than the default, so that animals stand on the sand and not a hand above.
+    env["navigation"] = {"settings": {"cellHeight": 0.1, "detailSampleDistance": 4, "detailSampleMaxError": 0.5}}
+    return env, [
+        {"prefab": "SoundCall", "id": "soundcall"},
+        {"id": "ads", "name": "AdService", "components": [{"type": "AdsInit"}]},
+        {"name": "Sun", "rotation": s["sun"]["rotation"],
+         "components": [{"type": "Light", "lightType": "Directional", "color": s["sun"]["color"],
+                         "intensity": s["sun"]["intensity"]}]},
+        {"id": "terrain", "name": "Terrain", "layer": 10,
+         "components": [{"type": "MeshRenderer", "model": terrain_name},
+                        {"type": "TerrainCollider", "terrain": terrain_name}]},
+        walls(),
+    ]
+
+
+def hud(levels, stats, spawns, extra_overrides=None):
+    over = {"GamePlay": {"Levels": ["#" + l for l in levels], "_levelStats": stats,
+                         "PlayerPos": ["#" + s for s in spawns], "Player": "#player"},
+            # The score overlay draws its two lines in the top-left corner: the kill count goes
+            # below them, under a label of its own.
+            "AnimalKilled/RectTransform": {"anchoredPosition": [180, -215]}}
+    if extra_overrides:
+        over.update(extra_overrides)
+    label = {"name": "KillsLabel", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "sizeDelta": [300, 40],
+         "anchoredPosition": [180, -165]},
+        {"type": "Text", "text": "KILLS", "fontSize": 28, "alignment": "MiddleLeft", "fontStyle": "Bold",
+         "color": [1, 0.85, 0.3, 1]}]}
+    return {"prefab": "MissionHUD", "id": "hud", "overrides": over, "children": [label]}
+
+
+def hud_backing():
+    """A shade under the kill counter, on a canvas drawn below the HUD's, so that its white text
+    reads against a bright sky or snow."""
+    return {"name": "HudBacking", "components": [{"type": "Canvas", "sortOrder": 1}], "children": [
+        {"name": "KillsShade", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+             "sizeDelta": [230, 125], "anchoredPosition": [16, -140]},
+            {"type": "Image", "color": [0, 0, 0, 0.32], "raycastTarget": False}]}]}
+
+
+def player(pos):
+    return {"prefab": "Player", "id": "player", "active": False, "position": pos}
+
+
+# ---- animals -----------------------------------------------------------------------------------
+
+# The charging animals keep their prefabs' names: a charge takes the animal itself as the one that
+# must reach the player only under those names (STAG, STANDARD_WOLF, BEAR, ...). Deer may be renamed.
+
+
+def animal(prefab, aid, pos, yaw, waypoints, state="WALK", name=None, charge=None, hp=None, scale=None,
+           tint=None, children=None, calm=False):
+    ai = {"Waypoint": "#" + waypoints, "_states": state}
+    if calm:
+        ai["canScare"] = False
+    dm = {}
+    if charge is not None:
+        dm["Deer"] = charge
+    if hp is not None:
+        dm["hp"] = hp
+    over = {"DeerAi": ai}
+    if dm:
+        over["DamageManager"] = dm
+    if tint is not None:
+        over["MeshRenderer"] = {"color": tint}
+    o = {"prefab": prefab, "id": aid, "position": pos, "rotation": [0, r2(yaw), 0], "overrides": over}
+    if name is not None:
+        o["name"] = name
+    if scale is not None:
+        o["scale"] = [scale, scale, scale]
+    if children:
+        o["children"] = children
+    return o
+
+
+def waypoint_group(wid, name, terrain, cx, cz, radius, count, rng):
+    pts = []
+    for k in range(count):
+        a = 2 * math.pi * k / count + rng.uniform(-0.3, 0.3)
+        rr = radius * rng.uniform(0.55, 1.0)
+        x = min(max(cx + math.cos(a) * rr, -HALF + 8), HALF - 8)
+        z = min(max(cz + math.sin(a) * rr, -HALF + 8), HALF - 8)
+        pts.append({"name": f"W{k}", "position": vec(x, terrain.height(x, z), z)})
+    return {"id": wid, "name": name, "children": pts}
+
+
+def find_ground(terrain, rng, clear, spawn, yaw_hint, dist, spread, need, tries=400):
+    """A hunting ground `dist` ahead of `spawn`: its centre and `need` animal spots that the shooter
+    sees over the terrain, all inside the walls."""
+    sx, sz = spawn
+    eye = (sx, terrain.height(sx, sz) + 1.6, sz)
+    for t in range(tries):
+        yaw = (yaw_hint + (t // 2) * 12 * (1 if t % 2 == 0 else -1)) % 360
+        fx, fz = forward(yaw)
+        cx, cz = sx + fx * dist, sz + fz * dist
+        if abs(cx) > HALF - spread - 8 or abs(cz) > HALF - spread - 8:
+            continue
+        spots = []
+        for _ in range(need * 30):
+            if len(spots) == need:
+                break
+            a, rr = rng.uniform(0, 2 * math.pi), spread * math.sqrt(rng.uniform(0.05, 1.0))
+            x, z = cx + math.cos(a) * rr, cz + math.sin(a) * rr
+            if any(math.hypot(x - px, z - pz) < 3.5 for px, pz in spots):
+                continue
+            if math.hypot(x - sx, z - sz) < 18 or not clear.free(x, z, 0):
+                continue
+            if not terrain.sees(eye, (x, terrain.height(x, z) + 0.8, z)):
+                continue
+            spots.append((x, z))
+        if len(spots) == need:
+            return yaw, (cx, cz), spots
+    raise SystemExit(f"no hunting ground with {need} visible spots ahead of {spawn}")
+
+
+# ---- GamePlay SandStorm: twenty story levels -----------------------------------------------------
+
+# Each level: story, seconds, pay, kill target, animals [(prefab, count, options)], distance of the
+# hunting ground, its spread, and extras. Options: state, charge, hp, scale, tint, name.
+GOLD = [1.0, 0.82, 0.35, 1]
+STORY_LEVELS = [
+    ("Two deer graze by the dry riverbed, forty metres out. Take them both before the sun sets. "
+     "Aim with the right mouse button and squeeze the trigger.",
+     150, 300, 2, [("Deer", 2, {"state": "IDLE", "calm": True})], 36, 0, {"pair": True}),
+    ("A stag leads its herd across the savanna. Bring down three of them. The stag is calm today: "
+     "it will not turn on you.",
+     150, 400, 3, [("Stag", 1, {"charge": False}), ("Deer", 3, {})], 42, 12, {}),
+    ("Wolves have been seen near the water hole. A wolf that is shot at runs straight for the shooter: "
+     "drop the pack before it reaches you.",
+     140, 500, 3, [("Wolf", 3, {})], 45, 10, {}),
+    ("A wounded wolf hides in the scrub below the rocks, with its mate and two frightened deer. "
+     "Track them and finish the job.",
+     130, 600, 3, [("Wolf", 2, {}), ("Deer", 2, {})], 45, 14, {}),
+    ("The herd is spooked and running. Pick your shots from the ridge: four deer, no second chances.",
+     120, 700, 4, [("Deer", 6, {"state": "RUN"})], 48, 16, {}),
+    ("A lion prowls close to the camp with two deer fleeing before it, and the cook will not leave "
+     "your side. Stop the lion, and the deer, before they reach the tents.",
+     120, 850, 3, [("Lion", 1, {}), ("Deer", 2, {})], 42, 12, {"hostage": True, "camp": True}),
+    ("Dusk falls over the plains. Five deer drink at the river with a stag standing guard. "
+     "Take five of them.",
+     140, 1000, 5, [("Deer", 5, {}), ("Stag", 1, {})], 50, 16, {}),
+    ("A rhino has charged the rangers' jeep. Bring it down from a safe distance, before it turns on you. "
+     "Two stags run with it.",
+     120, 1150, 3, [("Rhinoceros", 1, {}), ("Stag", 2, {})], 55, 14, {"wreck": True}),
+    ("Wolves raid the supply crates every night. The rangers' barricade will hold them for a while: "
+     "clear out the pack.",
+     120, 1300, 4, [("Wolf", 4, {})], 45, 12, {"barrier": True, "crates": True}),
+    ("A sandstorm is coming. Finish the hunt before the dunes swallow the tracks: five animals.",
+     110, 1450, 5, [("Stag", 3, {}), ("Wolf", 2, {}), ("Deer", 2, {})], 52, 18, {}),
+    ("The elephant herd moves north toward the village, stags and deer running before it. Bring down "
+     "three; the bull is the prize.",
+     140, 1600, 3, [("Elephant", 1, {}), ("Stag", 2, {}), ("Deer", 2, {})], 60, 18, {}),
+    ("Two lions hunt as a pair among the deer. Keep your distance and keep your nerve: three kills.",
+     120, 1750, 3, [("Lion", 2, {}), ("Deer", 3, {})], 55, 16, {}),
+    ("The stag with golden antlers was sighted at dawn, walking with its herd. Find it, and bring "
+     "down four.",
+     110, 1900, 4, [("Stag", 1, {"tint": GOLD, "hp": 250, "scale": 1.15}), ("Stag", 2, {}), ("Deer", 3, {})],
+     55, 18, {}),
+    ("Poachers left wounded animals behind, and a frightened tracker hiding at their camp. He will "
+     "follow you. End the suffering of five of them, quickly.",
+     110, 2100, 5, [("Deer", 2, {"hp": 50}), ("Stag", 2, {"hp": 70}), ("Wolf", 2, {"hp": 60})], 50, 16,
+     {"hostage": True, "barrier": True}),
+    ("The water hole is crowded tonight. Choose your targets well: the lions drink there too.",
+     120, 2300, 6, [("Deer", 3, {}), ("Stag", 2, {}), ("Lion", 1, {}), ("Wolf", 2, {})], 58, 18, {}),
+    ("A bear has wandered far from the hills with wolves at its heels. Four kills before it reaches "
+     "the farms.",
+     110, 2500, 4, [("Bear", 1, {}), ("Wolf", 2, {}), ("Deer", 2, {})], 55, 16, {}),
+    ("The pack leader is back, bigger than ever. Take it down, and its pack with it.",
+     110, 2750, 5, [("Wolf", 1, {"hp": 300, "scale": 1.3}), ("Wolf", 4, {})], 55, 16, {"barrier": True}),
+    ("Storm clouds gather over the savanna. The animals are restless and on the run: six of them.",
+     110, 3000, 6, [("Deer", 3, {"state": "RUN"}), ("Stag", 2, {"state": "RUN"}), ("Wolf", 2, {}),
+                    ("Rhinoceros", 1, {}), ("Lion", 1, {})], 60, 20, {}),
+    ("The whole valley is alive with game. Fill your quota of eight before dark.",
+     140, 3400, 8, [("Deer", 4, {}), ("Stag", 3, {}), ("Wolf", 2, {}), ("Bear", 1, {}), ("Lion", 1, {}),
+                    ("Elephant", 1, {})], 62, 22, {}),
+    ("The final hunt of the season. The king of the savanna waits with his pride, and the old bull "
+     "elephant guards the valley. Six kills make you a legend.",
+     130, 4000, 6, [("Lion", 1, {"hp": 350, "scale": 1.2}), ("Lion", 2, {}), ("Elephant", 1, {}),
+                    ("Rhinoceros", 1, {}), ("Stag", 3, {})], 62, 20, {}),
+]
+
+
+def story_spawn(i, terrain, rng):
+    """Level 0 starts on the camp's flat ground; the others around the map, on level ground."""
+    if i == 0:
+        return 0.0, 0.0, 0.0
+    for t in range(500):
+        a = math.radians((i * 137.5 + t * 23) % 360)
+        rr = 12 + ((i * 7 + t) % 6) * 11
+        x, z = math.cos(a) * rr, math.sin(a) * rr
+        if terrain.roughness(x, z, 2.0) < 0.6 and math.hypot(x - 3, z + 11) > 16:  # off the camp
+            return x, z, (i * 97 + 40) % 360
+    raise SystemExit(f"no spawn for level {i}")
+
+
+def gen_sandstorm():
+    style = "desert"
+    terrain = Terrain(STYLES[style]["terrain"])
+    rng = random.Random(7001)
+    clear = Clear()
+    clear.circle(0, -13, 9)  # the camp behind the first spawn
+    env, objects = common_head(style, terrain.name)
+    spawns, levels, stats = [], [], []
+    for i, (story, secs, pay, kill, animals, dist, spread, extra) in enumerate(STORY_LEVELS):
+        sx, sz, yaw_hint = story_spawn(i, terrain, rng)
+        need = sum(n for _, n, _ in animals)
+        if extra.get("pair"):
+            # Two grazing deer straight ahead that do not spook: the first lesson in aiming.
+            yaw = 0.0
+            spots = [(sx - 8.0, sz + 33.0), (sx + 9.0, sz + 38.0)]
+            centre = (sx, sz + dist)
+        else:
+            yaw, centre, spots = find_ground(terrain, rng, clear, (sx, sz), yaw_hint, dist, spread, need)
+        sy = terrain.height(sx, sz)
+        spawns.append({"id": f"spawn{i}", "name": f"Spawn{i}", "position": vec(sx, sy + 0.05, sz),
+                       "rotation": [0, yaw_to(centre[0] - sx, centre[1] - sz), 0]})
+        clear.circle(sx, sz, 6)
+        clear.circle(centre[0], centre[1], max(spread, 6) + 2)
+        clear.segment((sx, sz), centre, 3.0)
+        for x, z in spots:
+            clear.segment((sx, sz), (x, z), 1.2)
+
+        wp = f"l{i}_wp"
+        children = [waypoint_group(wp, "Waypoints", terrain, centre[0], centre[1], max(spread, 8) + 6, 6, rng)]
+        placed, k = [], 0
+        for prefab, count, opts in animals:
+            for _ in range(count):
+                x, z = spots[k]
+                k += 1
+                face = rng.uniform(0, 360) if not extra.get("pair") else (90.0 if x < sx else 270.0)
+                name = f"Deer{k - 1}" if prefab == "Deer" else None
+                placed.append(animal(prefab, f"l{i}_a{k - 1}", vec(x, terrain.height(x, z), z), face, wp,
+                                     state=opts.get("state", "WALK"), name=name, charge=opts.get("charge"),
+                                     hp=opts.get("hp"), scale=opts.get("scale"), tint=opts.get("tint"),
+                                     calm=opts.get("calm", False)))
+        children.append({"name": "Animals", "children": placed})
+        fx, fz = forward(yaw_to(centre[0] - sx, centre[1] - sz))
+        rx, rz = fz, -fx  # to the right of the shooter
+        props = []
+        if extra.get("hostage"):
+            hx, hz = sx - rx * 2.5 - fx * 2.0, sz - rz * 2.5 - fz * 2.0
+            props.append({"prefab": "Hostage", "id": f"l{i}_hostage", "position": vec(hx, terrain.height(hx, hz), hz),
+                          "rotation": [0, yaw_to(fx, fz), 0]})
+        if extra.get("barrier"):
+            bx, bz = sx + rx * 4.5 + fx * 3.0, sz + rz * 4.5 + fz * 3.0
+            props.append({"prefab": "Barrier", "id": f"l{i}_barrier", "position": vec(bx, terrain.height(bx, bz), bz),
+                          "rotation": [0, yaw_to(fx, fz), 0]})
+        if extra.get("crates"):
+            for c in range(3):
+                px, pz = sx - rx * (4 + c * 1.1) + fx * 4, sz - rz * (4 + c * 1.1) + fz * 4
+                props.append(crate(f"Crate{c}", px, terrain.height(px, pz), pz, rng.uniform(0, 90)))
+        if extra.get("wreck"):
+            wx, wz = sx + rx * 6 + fx * 8, sz + rz * 6 + fz * 8
+            props.append(jeep("RangersJeep", wx, terrain.height(wx, wz), wz, yaw_to(rx, rz) + 25))
+        if props:
+            children.append({"name": "Props", "children": props})
+        levels.append({"id": f"level{i}", "name": f"Level{i}", "active": False, "children": children})
+        stats.append({"LevelStory": story, "totaltime": secs, "LevelScore": pay, "AnimalToKill": kill})
+
+    camp = [tent("Tent0", -5.5, terrain.height(-5.5, -12), -12, 20), tent("Tent1", 0.5, terrain.height(0.5, -15), -15, 0),
+            tent("Tent2", 6.0, terrain.height(6, -12), -12, -25), jeep("Jeep", 10.5, terrain.height(10.5, -7), -7, 150),
+            crate("Crate0", -2.0, terrain.height(-2, -9), -9, 10), crate("Crate1", -1.0, terrain.height(-1, -9.2), -9.2, 35, 0.6)]
+    objects.append(scenery(style, terrain, clear, rng, camp))
+    objects.append(player(spawns[0]["position"]))
+    objects.append({"name": "Spawns", "children": spawns})
+    objects.append({"name": "Levels", "children": levels})
+    objects.append({"prefab": "ScoreOverlay", "id": "score"})
+    objects.append(hud_backing())
+    objects.append(hud([f"level{i}" for i in range(LEVELS)], stats, [f"spawn{i}" for i in range(LEVELS)]))
+    return {"environment": env, "objects": objects}
+
+
+# ---- the waves scenes ----------------------------------------------------------------------------
+
+WAVE_TIERS = {
+    # scene -> per tier the templates a level of that tier copies
+    "GamePlay_1": [["Deer"], ["Deer", "Stag"], ["Deer", "Stag", "Wolf"], ["Stag", "Wolf", "Bear"],
+                   ["Wolf", "Bear", "Stag"]],
+    "GamePlay_2": [["Deer", "Stag"], ["Deer", "Wolf"], ["Stag", "Wolf"], ["Wolf", "Bear"], ["Wolf", "Bear", "Stag"]],
+    "GamePlay_3": [["Deer", "Stag"], ["Stag", "Wolf"], ["Wolf", "Lion"], ["Lion", "Rhinoceros", "Bear"],
+                   ["Lion", "Rhinoceros", "Elephant", "Bear"]],
+}
+
+WAVE_STORIES = {
+    "GamePlay_1": [
+        "Deer wander in from the birch wood, a few at a time. Warm up your aim.",
+        "More deer come down the valley, and a stag leads them. Keep your sights on the tree line.",
+        "Wolves join the herd. Shoot the ones that turn on you first.",
+        "The waves come faster now. Reload between them.",
+        "A stag herd crosses the clearing in waves. Poachers walk the woods too: leave them be.",
+        "The animals come from every side of the clearing. Stay on the move.",
+        "Bigger animals, tougher hides: a bear has been seen. Aim for the head.",
+        "Two packs at once. Split your fire.",
+        "The forest is restless. Wave after wave: take what you need.",
+        "Halfway through the season. The waves will not stop now.",
+        "The bears come down from the hills. Keep your distance.",
+        "The light is going under the pines. Watch the shadows between the trunks.",
+        "The fastest waves yet. Do not let them reach you.",
+        "Bears and wolves together. Hold your ground by the rocks.",
+        "Every kind of animal in the forest, all at once.",
+        "They keep coming. Hold the line.",
+        "The pack leaders arrive with their packs.",
+        "The storm drives the wildest waves of all into the clearing.",
+        "One more season of waves before the final stand.",
+        "The final waves of the forest. Survive them and you are a legend.",
+    ],
+    "GamePlay_2": [
+        "The helicopter sets you down in the snow. Deer and stags come out of the pines in waves.",
+        "Fresh tracks on the mountain trail: wolves follow the deer.",
+        "Grey wolves circle the frozen lake, wave after wave.",
+        "A bear woke early from its winter sleep, and the wolves are hungry too.",
+        "Fog rolls in from the valley. Listen for the stags calling.",
+        "The ranger's sheep are gone and the wolves want more. Stop the waves.",
+        "A stag herd crosses the ice at first light, wolves on its heels.",
+        "The blizzard is coming. Make every bullet count.",
+        "Wolves howl in the pine forest. Find them before they find you.",
+        "A huge bear guards the mountain pass. Clear the way.",
+        "Deer shelter from the wind in the birch grove, and the bears know it.",
+        "The old wolf that leads the pack is cunning. Outlast its waves.",
+        "Two bears fight over the river. The wolves wait for what is left.",
+        "The trail is cold, but the stags are near. Be patient.",
+        "Night hunt: wolves come down from the ridge after dark.",
+        "The highland chief offers a reward for every bear in the valley.",
+        "Avalanche warning: hunt fast and get off the slope.",
+        "The pack has grown. Hold your ground by the landing site.",
+        "Every animal in the highlands is on the move. Stay sharp.",
+        "The last hunt in the mountains. Legends are made today.",
+    ],
+    "GamePlay_3": [
+        "The rangers are waiting for the poachers' jeep with a rocket. When it burns, the deer and stags it carried run loose in waves.",
+        "Stags and wolves break out of the poachers' pens. Bring them down.",
+        "The poachers had a lion. It is loose, and hungry. Watch the wolves too.",
+        "Lions and wolves come at dusk. Keep your back to the rocks.",
+        "A lion leads this wave. Take it down first.",
+        "The freed animals charge in from every side.",
+        "Bigger animals, tougher hides: the rhinos are out. Aim for the head.",
+        "Two prides at once. Split your fire.",
+        "The ground shakes: rhinos are coming.",
+        "Halfway there. The waves will not stop now.",
+        "The elephants are angry. Keep your distance.",
+        "Night falls over the forest. Watch for eyes in the dark.",
+        "The fastest waves yet. Do not let them reach you.",
+        "A bear from the hills joins the fight.",
+        "Every kind of animal the poachers caught, all at once.",
+        "They keep coming. Hold the line.",
+        "The pack leaders arrive with their packs.",
+        "The storm brings the wildest waves of all.",
+        "One more round of waves before the final stand.",
+        "The final waves at the poachers' camp. Survive them and you are a legend.",
+    ],
+}
+
+
+def wave_plan(i):
+    """Waves, sizes, cap, delays and how long a copy stays for level i (harder as i grows)."""
+    waves = 2 + i // 6                     # 2 .. 5 waves
+    first = 3 + i // 5                     # 3 .. 6 targets in the first wave
+    sizes = [first + k for k in range(waves)]
+    cap = 2 + i // 5                       # 2 .. 5 live at once
+    delay = 3 if i < 8 else 2              # seconds from a free slot to the next copy
+    life = 30 - i // 2                     # seconds a copy stays: killed or not, then it is gone
+    return sizes, cap, delay, life
+
+
+def simulate(sizes, cap, start, delay, life):
+    """When the last wave ends, by the spawner's rules: a copy leaves `life` s after it appears."""
+    t, live = start, []
+    for n in sizes:
+        spawned = 0
+        while spawned < n:
+            live = [d for d in live if d > t]
+            if len(live) < cap:
+                live.append(t + life)
+                spawned += 1
+                t += delay
+            else:
+                t = min(live) + delay  # the slot frees, the next copy comes `delay` later
+        t = max(live) if live else t  # the wave ends when its last copy leaves
+        live = []
+        t += delay
+    return t
+
+
+def banners():
+    def banner(bid, name, text, y, auto=True, color=(1, 0.85, 0.3, 1)):
+        comps = [{"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [1100, 80],
+                  "anchoredPosition": [0, y]},
+                 {"type": "Text", "text": text, "fontSize": 50, "alignment": "MiddleCenter", "fontStyle": "Bold",
+                  "color": list(color)}]
+        if auto:
+            comps.append({"type": "AutoDeactivate"})
+        return {"id": bid, "name": name, "active": False, "components": comps}
+
+    return {"id": "banners", "name": "Banners", "components": [{"type": "Canvas", "sortOrder": 4}],
+            "children": [banner("bannerStart", "WaveStarted", "Here they come!", 280),
+                         banner("bannerWave", "WaveCleared", "Wave over - the next one is on its way", 280),
+                         banner("bannerDone", "AllWavesDone", "The last wave has passed", 200, auto=False,
+                                color=(1, 0.55, 0.35, 1))]}
+
+
+def wave_level(scene, i, terrain, rng, clear, spawn, yaw_hint, hunt_active, enemies):
+    sizes, cap, delay, life = wave_plan(i)
+    tier = min(i // 4, len(WAVE_TIERS[scene]) - 1)
+    kinds = WAVE_TIERS[scene][tier]
+    total = sum(sizes)
+    kill = max(2, int(total * 0.6 + 0.5))
+    sx, sz = spawn
+    yaw, centre, spots = find_ground(terrain, rng, clear, (sx, sz), yaw_hint, 36, 12, 5)
+    clear.circle(sx, sz, 6)
+    clear.segment((sx, sz), centre, 3.0)
+    for x, z in spots:
+        clear.circle(x, z, 3.0)
+        clear.segment((sx, sz), (x, z), 1.5)
+    wp = f"l{i}_wp"
+    sp_children = [{"id": f"l{i}_sp{k}", "name": f"Spawn{k}", "position": vec(x, terrain.height(x, z), z)}
+                   for k, (x, z) in enumerate(spots)]
+    spawner_id = f"l{i}_spawner"
+    templates = []
+    for k, kind in enumerate(kinds):
+        tid = f"l{i}_t{k}"
+        # The copy stays `life` seconds: then it is reported gone to the spawner (which ends waves
+        # and starts the next) and leaves the field, whether it was shot or not.
+        lifetime = {"name": "Lifetime", "components": [{
+            "type": "TweenAnimation", "kind": "Move", "relative": True, "endValue": [0, 0, 0], "duration": life,
+            "onComplete": [call(spawner_id, "Spawner", "UnRegisterSpawnTarget", {"ref": "#" + tid}),
+                           set_active(tid, False)]}]}
+        templates.append(animal(kind, tid, [0, 0, 0], 0, wp, state="WALK", children=[lifetime]))
+    spawner = {"id": spawner_id, "name": "Spawner", "components": [{
+        "type": "Spawner", "instantiateTerrorists": True, "Targets": ["#" + t["id"] for t in templates],
+        "SpawnPoints": ["#" + s["id"] for s in sp_children], "spawnstartdelay": 3, "spawndelay": delay,
+        "totalspawn": sizes[0], "maxActiveNpcs": cap, "TotalWaves": len(sizes),
+        "_Waves": [{"SpawnAmount": n, "MaxActive": cap} for n in sizes[1:]],
+        "WaveStarts": [play_sound("ui_start"), set_active("bannerStart", True)],
+        "WaveComplete": [play_sound("next_level"), set_active("bannerWave", True)],
+        # Every wave gone without the kill target: the hunt has failed.
+        "AllWaveComplete": [play_sound("lose"), set_active("bannerDone", True),
+                            call("hud", "GamePlay", "DelayLevelFailed", 3)]}]}
+    hunt = {"id": f"l{i}_hunt", "name": "Hunt", "active": hunt_active, "children": [spawner]}
+    children = [waypoint_group(wp, "Waypoints", terrain, centre[0], centre[1], 15, 6, rng),
+                {"name": "SpawnPoints", "children": sp_children},
+                {"name": "Templates", "active": False, "children": templates}, hunt]
+    if enemies:
+        # Poachers walk the woods beside the hunting ground while the hunter is near.
+        fx, fz = forward(yaw)
+        ex, ez = centre[0] + fz * 30, centre[1] - fx * 30
+        ex, ez = min(max(ex, -HALF + 20), HALF - 20), min(max(ez, -HALF + 20), HALF - 20)
+        children.append({"prefab": "EnemySpawner", "id": f"l{i}_poachers", "name": "Poachers",
+                         "position": vec(ex, terrain.height(ex, ez) + 20, ez), "scale": [70, 1, 24],
+                         "overrides": {"EnemySpawner": {"TimeSpawn": 10, "MaxObject": 2 + i // 6}}})
+    level = {"id": f"level{i}", "name": f"Level{i}", "active": False, "children": children}
+    return level, yaw, centre, sizes, cap, delay, life, kill
+
+
+# The rocket ambush's road (jeep from its start 60 m along +Z; struck about half-way) and the
+# rocket's flight, as the prefab lays them out from its root.
+# Chosen where the road is level over the drive to the strike and the rocket clears the ground.
+AMBUSH_JEEP = ((-4.0, -16.0), (-4.0, 44.0))
+AMBUSH_ROCKET = ((26.0, 14.0), (-4.0, 14.0))
+
+
+WAVES_CAMP = (9.5, 4.0)  # the forest scene's two tents and crate
+
+
+def wave_spawn(i, terrain, camp):
+    for t in range(500):
+        a = math.radians((i * 151.0 + t * 29) % 360)
+        rr = (i % 4) * 9.0 + (t % 5) * 6.0
+        x, z = math.cos(a) * rr, math.sin(a) * rr
+        if camp and math.hypot(x - WAVES_CAMP[0], z - WAVES_CAMP[1]) < 10:
+            continue
+        if terrain.roughness(x, z, 2.0) < 0.7:
+            return x, z, (i * 83 + 20) % 360
+    raise SystemExit(f"no spawn for level {i}")
+
+
+def gen_waves(scene, style, opening):
+    terrain = Terrain(STYLES[style]["terrain"])
+    rng = random.Random({"GamePlay_1": 7101, "GamePlay_2": 7201, "GamePlay_3": 7301}[scene])
+    clear = Clear()
+    env, objects = common_head(style, terrain.name)
+    # The opening cinematic plays at the flat centre of the map; keep it clear.
+    if scene == "GamePlay_1":
+        clear.circle(WAVES_CAMP[0], WAVES_CAMP[1], 6)
+    if opening == "rocket":
+        clear.segment(AMBUSH_JEEP[0], AMBUSH_JEEP[1], 5.0)
+        clear.segment(AMBUSH_ROCKET[0], AMBUSH_ROCKET[1], 4.0)
+    elif opening == "helicopter":
+        clear.circle(0, 0, 14)
+    spawns, levels, stats = [], [], []
+    cinematic_seconds = {"helicopter": 17, "rocket": 16}.get(opening, 0)
+    for i in range(LEVELS):
+        if opening == "rocket":
+            # Around the ambush, looking over it toward the hunting grounds.
+            a = i * 137.5 % 360
+            if abs(a - 90) < 30 or abs(a - 270) < 30:
+                a += 60  # off the jeep's road
+            a = math.radians(a)
+            sx, sz = math.cos(a) * 30, math.sin(a) * 30
+            yaw_hint = math.degrees(math.atan2(-math.cos(a), -math.sin(a)))
+        else:
+            sx, sz, yaw_hint = wave_spawn(i, terrain, scene == "GamePlay_1")
+        enemies = scene == "GamePlay_1" and i >= 4 and i % 3 != 0
+        level, yaw, centre, sizes, cap, delay, life, kill = wave_level(
+            scene, i, terrain, rng, clear, (sx, sz), yaw_hint, opening is None, enemies)
+        spawns.append({"id": f"spawn{i}", "name": f"Spawn{i}", "position": vec(sx, terrain.height(sx, sz) + 0.05, sz),
+                       "rotation": [0, yaw_to(centre[0] - sx, centre[1] - sz), 0]})
+        end = simulate(sizes, cap, 3, delay, life)
+        secs = int(math.ceil((end + cinematic_seconds + 6) / 5.0) * 5)
+        pay = 350 + 200 * i
+        story = WAVE_STORIES[scene][i] + f" {len(sizes)} waves: {kill} kills complete the hunt."
+        stats.append({"LevelStory": story, "totaltime": secs, "LevelScore": pay, "AnimalToKill": kill})
+        levels.append(level)
+
+    camp = []
+    if scene == "GamePlay_1":
+        camp = [tent("Tent0", 8, terrain.height(8, 6), 6, 200), tent("Tent1", 11, terrain.height(11, 2), 2, 240),
+                crate("Crate0", 6, terrain.height(6, 2), 2, 20)]
+    objects.append(scenery(style, terrain, clear, rng, camp or None))
+    objects.append(player(spawns[0]["position"]))
+    objects.append({"name": "Spawns", "children": spawns})
+    objects.append({"name": "Levels", "children": levels})
+    objects.append(banners())
+    extra = None
+    if opening:
+        cin = "cinematic"
+        start_calls = [call("hud", "GamePlay", "StartGame"), set_active(cin, True)]
+        extra = {"ObjectiveDG/Start/Button": {"onClick": start_calls}}
+        hunts = [set_active(f"l{i}_hunt", True) for i in range(LEVELS)]  # only the played level's runs
+        if opening == "helicopter":
+            objects.append({
+                "prefab": "HelicopterCutscene", "id": cin, "active": False, "position": [0, 0, 0],
+                "rotation": [0, 0, 0],
+                "overrides": {
+                    "HelicopterCutscene": {
+                        "OnCall_3": [set_active(cin + "/cabin", False), set_active(cin + "/heli", False)] + hunts},
+                    # The cabin camera sits behind the cockpit's glass dome: look past it.
+                    "Helicopter/CabinCamera/Camera": {"nearClipPlane": 2.6}}})
+        else:
+            (rx, rz), ryaw = AMBUSH_JEEP[0], 0.0
+            objects.append({
+                "prefab": "RocketAmbush", "id": cin, "active": False, "position": vec(rx, terrain.height(rx, rz), rz),
+                "rotation": [0, ryaw, 0],
+                "overrides": {"Rocket/SlowMoRocket": {
+                    # Five seconds after the strike: back to the hunter's eyes, the fire burnt out.
+                    "PlayGame": [set_active(cin + "/destroyCam", False), set_active(cin + "/chaseCam", False),
+                                 set_active(cin + "/blast", False)] + hunts}}})
+    objects.append({"prefab": "ScoreOverlay", "id": "score"})
+    objects.append(hud_backing())
+    objects.append(hud([f"level{i}" for i in range(LEVELS)], stats, [f"spawn{i}" for i in range(LEVELS)], extra))
+    return {"environment": env, "objects": objects}
+
+
+# ---- output --------------------------------------------------------------------------------------
+
+
+def write(name, scene):
+    path = os.path.join(ROOT, "assets", "scenes", name + ".json")
+    text = json.dumps(scene, indent=1, ensure_ascii=False) + "\n"
+    with open(path, "w") as f:
+        f.write(text)
+    print(f"wrote {path} ({len(text)} bytes)")
+
+
+def update_build_list():
+    path = os.path.join(ROOT, "assets", "scenes", "build.json")
+    with open(path) as f:
+        build = json.load(f)
+    names = [n for n in build["scenes"] if n not in MISSIONS]
+    front = [n for n in ("MainMenu", "LevelSelection") if n in names]
+    rest = [n for n in names if n not in front]
+    build["scenes"] = front + list(MISSIONS) + rest
+    with open(path, "w") as f:
+        f.write(json.dumps(build) + "\n")
+
+
+MISSIONS = ["GamePlay SandStorm", "GamePlay_1", "GamePlay_2", "GamePlay_3"]
+
+
+def measure(hunt):
+    """Headless frame time in play: a run of 600 frames after the start control and one of 4200,
+    the difference divided by 3600, so that start-up, the scene load and the first spawn (which
+    loads or builds the navigation mesh) drop out."""
+    def run(scene, level, frames, tmp):
+        script = os.path.join(tmp, "measure.jsonl")
+        with open(script, "w") as f:
+            for step in ({"config": "promo.feedUrl", "value": ""}, {"config": "geo.lookupUrl", "value": ""},
+                         {"setting": "SelectedLevel", "int": level}, {"load": scene}, {"frames": 2},
+                         {"click": "Canvas/ObjectiveDG/Start"}, {"frames": frames}):
+                f.write(json.dumps(step) + "\n")
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        wall = time.perf_counter()
+        subprocess.run([hunt, "--headless", "--script", script, "--seed", "1", "--data-dir", os.path.join(tmp, "d")],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wall = time.perf_counter() - wall
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+    with tempfile.TemporaryDirectory() as tmp:
+        for scene in MISSIONS:
+            for level in (0, 10, 19):
+                short = min(run(scene, level, 600, tmp) for _ in range(3))
+                long = min(run(scene, level, 4200, tmp) for _ in range(3))
+                print(f"{scene:20s} level {level:2d}: {(long[0] - short[0]) * 1000 / 3600:.3f} ms/frame wall, "
+                      f"{(long[1] - short[1]) * 1000 / 3600:.3f} ms/frame cpu (60 s of play)")
+
+
+def main():
+    if "--measure" in sys.argv:
+        i = sys.argv.index("--measure")
+        measure(sys.argv[i + 1] if len(sys.argv) > i + 1 else os.path.join("build", "src", "app", "hunt"))
+        return
+    write("GamePlay SandStorm", gen_sandstorm())
+    write("GamePlay_1", gen_waves("GamePlay_1", "forest", None))
+    write("GamePlay_2", gen_waves("GamePlay_2", "snow", "helicopter"))
+    write("GamePlay_3", gen_waves("GamePlay_3", "dusk", "rocket"))
+    update_build_list()
+
+
+if __name__ == "__main__":
+    main()
