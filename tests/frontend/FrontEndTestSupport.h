@@ -2,10 +2,11 @@
 // The front-end tests' world: a fresh headless engine per test on the front-end fixture
 // (tests/data/scenes/FrontEndMenu.json: the three panels with twelve level buttons, three guns with
 // their stats and models, seven skin records, the loading overlay, the services and the consent
-// panel), with stand-ins for the mission scenes that the front end loads ("GamePlay_1",
-// "GamePlay SandStorm": copies of the mission fixture) wherever the game has none of its own.
+// panel); the starts load the game's real mission scenes ("GamePlay_1", "GamePlay SandStorm").
 // Ads never fill, so every interstitial request shows as one "not ready" line.
 #include <gtest/gtest.h>
+
+#include "app/RegisterAll.h"
 
 #include <filesystem>
 #include <fstream>
@@ -48,23 +49,12 @@ inline constexpr const char* kSkinScroll = "Canvas/GunSelection/GunsParent/SkinS
 class FrontEndTest : public ::testing::Test {
 protected:
     FrontEndTest() {
-        audio::registerTypes();
-        render::registerTypes();
-        ui::registerTypes();
-        tween::registerTypes();
-        fader::registerTypes();
-        game::registerState();
-        game::registerServices();
-        game::registerEffects();
-        game::registerFrontend();
-        game::registerMissions();
+        // Every type of the game: the real mission scenes are loaded too.
+        app::registerAllTypes();
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() /
                ("hunt-frontend-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir_ / "scenes");
-        for (const char* name : {"GamePlay_1", "GamePlay SandStorm"})
-            std::filesystem::copy_file(test::testDataDir() / "scenes" / "MissionFixture.json",
-                                       dir_ / "scenes" / (std::string(name) + ".json"));
+        std::filesystem::create_directories(dir_);
         newRun();
     }
     ~FrontEndTest() override {
@@ -84,7 +74,7 @@ protected:
         eng::Random::seed(12345);
         eng::EngineOptions o;
         o.assetsDir = test::assetsDir();
-        o.extraSceneDirs = {test::testDataDir() / "scenes", dir_ / "scenes"};
+        o.extraSceneDirs = {test::testDataDir() / "scenes"};
         o.settingsFile = dir_ / "settings.json";
         // No web requests from the promo loader, and no ad ever fills.
         o.config.set(std::string(eng::config::promoFeedUrl), "");

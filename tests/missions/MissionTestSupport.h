@@ -4,6 +4,8 @@
 // through its "not ready" lines (the test's ad layer never fills an interstitial).
 #include <gtest/gtest.h>
 
+#include "app/RegisterAll.h"
+
 #include <fstream>
 #include <string>
 
@@ -30,13 +32,8 @@ inline constexpr const char* kNotReady = "Interstitial Ad are not ready. Please 
 class MissionTest : public ::testing::Test {
 protected:
     MissionTest() {
-        audio::registerTypes();
-        ui::registerTypes();
-        game::registerState();
-        game::registerServices();
-        game::registerEffects();
-        game::registerFrontend();
-        game::registerMissions();
+        // Every type of the game: the real mission scenes are loaded too.
+        app::registerAllTypes();
         game::GameManager::resetForNewRun();
         eng::Platform::reset();
         audio::AudioSystem::setPaused(false);
