@@ -398,7 +398,7 @@ def player(pos):
 
 
 def animal(prefab, aid, pos, yaw, waypoints, state="WALK", name=None, charge=None, hp=None, scale=None,
-           tint=None, children=None, calm=False):
+           tint=None, children=None, calm=False, on_dead=None):
     ai = {"Waypoint": "#" + waypoints, "_states": state}
     if calm:
         ai["canScare"] = False
@@ -407,6 +407,8 @@ def animal(prefab, aid, pos, yaw, waypoints, state="WALK", name=None, charge=Non
         dm["Deer"] = charge
     if hp is not None:
         dm["hp"] = hp
+    if on_dead is not None:
+        dm["OnDead"] = on_dead
     over = {"DeerAi": ai}
     if dm:
         over["DamageManager"] = dm
@@ -767,13 +769,14 @@ def wave_level(scene, i, terrain, rng, clear, spawn, yaw_hint, hunt_active, enem
     templates = []
     for k, kind in enumerate(kinds):
         tid = f"l{i}_t{k}"
-        # The copy stays `life` seconds: then it is reported gone to the spawner (which ends waves
-        # and starts the next) and leaves the field, whether it was shot or not.
+        # A copy is reported gone to the spawner (which ends waves and starts the next) when it is
+        # shot dead, or else after `life` seconds, when it also leaves the field. A second report
+        # of the same copy changes nothing.
+        gone = call(spawner_id, "Spawner", "UnRegisterSpawnTarget", {"ref": "#" + tid})
         lifetime = {"name": "Lifetime", "components": [{
             "type": "TweenAnimation", "kind": "Move", "relative": True, "endValue": [0, 0, 0], "duration": life,
-            "onComplete": [call(spawner_id, "Spawner", "UnRegisterSpawnTarget", {"ref": "#" + tid}),
-                           set_active(tid, False)]}]}
-        templates.append(animal(kind, tid, [0, 0, 0], 0, wp, state="WALK", children=[lifetime]))
+            "onComplete": [gone, set_active(tid, False)]}]}
+        templates.append(animal(kind, tid, [0, 0, 0], 0, wp, state="WALK", children=[lifetime], on_dead=[gone]))
     spawner = {"id": spawner_id, "name": "Spawner", "components": [{
         "type": "Spawner", "instantiateTerrorists": True, "Targets": ["#" + t["id"] for t in templates],
         "SpawnPoints": ["#" + s["id"] for s in sp_children], "spawnstartdelay": 3, "spawndelay": delay,

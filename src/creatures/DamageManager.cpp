@@ -51,6 +51,7 @@ void DamageManager::bind(eng::Binder<DamageManager>& b) {
     b.field("Deer", &DamageManager::Deer);
     b.field("playerBlood", &DamageManager::playerBlood);
     b.field("Lion", &DamageManager::Lion);
+    b.field("OnDead", &DamageManager::OnDead);
     // The bullet kit provokes by this name; the others take at most one argument and can be
     // called from events and scripts. ApplyDamage is not bound: the kit's one-argument
     // "ApplyDamage" message must not reach either overload.
@@ -134,6 +135,7 @@ void DamageManager::Dead(int suffix) {
     if (suffix >= 0 && suffix < static_cast<int>(deadbody.size()))
         ExplosionDamage(transform().position(), kScareRadius);
     AfterDead(suffix);
+    OnDead.invoke();
 }
 
 void DamageManager::AfterDead(int suffix) {

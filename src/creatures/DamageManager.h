@@ -22,6 +22,7 @@
 #include "creatures/DeerAi.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Event.h"
 
 namespace game {
 
@@ -50,6 +51,9 @@ public:
     bool Deer = false;                       // may charge when provoked
     eng::Ref<eng::GameObject> playerBlood;   // not used
     bool Lion = false;                       // not used
+    // Raised once, at the death: how a scene tells others (a wave spawner) that this target is
+    // gone, e.g. Spawner.UnRegisterSpawnTarget with the animal itself as the argument.
+    eng::Event OnDead;
 
     static void bind(eng::Binder<DamageManager>& b);
 

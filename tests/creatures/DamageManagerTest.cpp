@@ -42,6 +42,27 @@ TEST_F(DamageManagerTest, HeadShotKillsReportsOnceScoresFiveTimesAndCompletesTwo
     EXPECT_EQ(cue("win"), 1);
 }
 
+TEST_F(DamageManagerTest, DeathEventReportsACopyToItsWaveSpawner) {
+    // A wave's copies report their own death to the spawner, so a shot wave ends.
+    loadScene(huntScene(R"(
+        {"name": "Templates", "active": false, "children": [
+            {"prefab": "Deer", "id": "tmpl", "overrides": {"DeerAi": {"Waypoint": "#waypoints"},
+             "DamageManager": {"hp": 10, "OnDead": [{"target": "#spawner", "type": "Spawner",
+                                                   "method": "UnRegisterSpawnTarget", "arg": {"ref": "#tmpl"}}]}}}]},
+        {"id": "point", "name": "Point", "position": [0, 0, 0]},
+        {"id": "done", "name": "Done", "active": false},
+        {"id": "spawner", "name": "Spawner", "components": [{"type": "Spawner", "instantiateTerrorists": true,
+            "Targets": ["#tmpl"], "SpawnPoints": ["#point"], "spawnstartdelay": 0, "spawndelay": 0,
+            "totalspawn": 1, "maxActiveNpcs": 1,
+            "AllWaveComplete": [{"target": "#done", "type": "GameObject", "method": "SetActive", "arg": true}]}]})"));
+    w.step(3);
+    auto* copy = w.engine().findObjectOfType<game::DamageManager>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(&copy->gameObject(), &w.find("Templates/Deer"));  // the live copy, not the template
+    copy->ApplyDamage(50, vec3(0), 10.0f, 0);
+    EXPECT_TRUE(w.find("Done").activeSelf());
+}
+
 TEST_F(DamageManagerTest, TwoHitsInOneFrameOnlyTheFirstCounts) {
     loadScene(huntScene(animal("Deer", vec3(0, 0, 0), R"("hp": 30)")));
     auto& d = dm("Deer");
