@@ -77,6 +77,8 @@ const char* keyButton(eng::Key k) {
             return "ThrowGrenade";
         case eng::Key::Space:
             return "Jump";
+        case eng::Key::F:
+            return "Melee";  // a gun's melee strike
         default:
             return nullptr;
     }
