@@ -252,27 +252,9 @@ LoadResult<AnimatorController> AnimatorController::fromJson(const nlohmann::json
 }
 
 LoadResult<AnimatorController> AnimatorController::parse(std::string_view text, std::string_view source) {
-    Json doc;
-    try {
-        doc = parseText(text);
-    } catch (const CheckError& e) {
-        LoadResult<AnimatorController> r;
-        r.error = formatError(source, e);
-        return r;
-    }
-    return fromJson(doc, source);
+    return detail::parseDescription<AnimatorController>(text, source);
 }
 
-LoadResult<AnimatorController> AnimatorController::load(const std::string& path) {
-    std::string text;
-    LoadResult<AnimatorController> r;
-    if (!readFile(path, text, r.error)) {
-        eng::Log::error(r.error);
-        return r;
-    }
-    r = parse(text, path);
-    if (!r) eng::Log::error(r.error);
-    return r;
-}
+LoadResult<AnimatorController> AnimatorController::load(const std::string& path) { return detail::loadDescription<AnimatorController>(path); }
 
 }  // namespace anim

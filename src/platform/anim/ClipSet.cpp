@@ -111,27 +111,9 @@ LoadResult<ClipSet> ClipSet::fromJson(const nlohmann::json& doc, std::string_vie
 }
 
 LoadResult<ClipSet> ClipSet::parse(std::string_view text, std::string_view source) {
-    Json doc;
-    try {
-        doc = parseText(text);
-    } catch (const CheckError& e) {
-        LoadResult<ClipSet> r;
-        r.error = formatError(source, e);
-        return r;
-    }
-    return fromJson(doc, source);
+    return detail::parseDescription<ClipSet>(text, source);
 }
 
-LoadResult<ClipSet> ClipSet::load(const std::string& path) {
-    std::string text;
-    LoadResult<ClipSet> r;
-    if (!readFile(path, text, r.error)) {
-        eng::Log::error(r.error);
-        return r;
-    }
-    r = parse(text, path);
-    if (!r) eng::Log::error(r.error);
-    return r;
-}
+LoadResult<ClipSet> ClipSet::load(const std::string& path) { return detail::loadDescription<ClipSet>(path); }
 
 }  // namespace anim

@@ -4,6 +4,9 @@
 // exception ever leaves this library.
 #include <nlohmann/json.hpp>
 
+#include "platform/anim/LoadResult.h"
+#include "platform/engine/Log.h"
+
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -43,6 +46,30 @@ const Json& arrayMember(const Json& obj, std::string_view key, const std::string
 Json parseText(std::string_view text);
 // Reads a whole file; false with `error` set ("path: cannot open file") when it cannot.
 bool readFile(const std::string& path, std::string& text, std::string& error);
+
+// The text and file loaders every description kind shares; T::fromJson does the kind's own checks.
+template <class T>
+LoadResult<T> parseDescription(std::string_view text, std::string_view source) {
+    Json doc;
+    try {
+        doc = parseText(text);
+    } catch (const CheckError& e) {
+        LoadResult<T> r;
+        r.error = formatError(source, e);
+        return r;
+    }
+    return T::fromJson(doc, source);
+}
+
+template <class T>
+LoadResult<T> loadDescription(const std::string& path) {
+    std::string text;
+    LoadResult<T> r;
+    if (readFile(path, text, r.error))
+        r = parseDescription<T>(text, path);
+    if (!r) eng::Log::error(r.error);
+    return r;
+}
 
 // Checks the "type" member that tells a controller file from a clip set file.
 void requireType(const Json& j, std::string_view expected);
