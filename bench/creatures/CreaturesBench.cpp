@@ -1,8 +1,8 @@
-// The hunting scene of bench/world with the game's own animals: every animal is the Deer prefab
-// (assets/prefabs/Deer.json), so each carries the real DeerAi, DamageManager, Animator with the deer
-// controller, NavMeshAgent, a body collider and three hit zones with their Hit_Body receivers. A
-// 1 km square of rolling ground with 400 rocks, herds of ten wandering between their herd's five
-// waypoints on one navigation mesh, and the player at the centre.
+// A hunting scene run headless, as the game runs it, with the game's own animals: every animal is
+// the Deer prefab (assets/prefabs/Deer.json), so each carries the real DeerAi, DamageManager,
+// Animator with the deer controller, NavMeshAgent, a body collider and three hit zones with their
+// Hit_Body receivers. A 1 km square of rolling ground with 400 rocks, herds of ten wandering between
+// their herd's five waypoints on one navigation mesh, and the player at the centre.
 //
 //   HuntFrame/N         one headless frame (1/60 s: physics, updates, crowd, animators) with N animals
 //   RawDetourCrowd/N    a bare dtCrowd with the same agents (same mesh, places, speeds and
@@ -10,9 +10,10 @@
 //   Raycasts_*          10,000 ray casts of 100 units at head height, through the components and
 //                       straight into the Bullet world
 //   Overlaps_*          10,000 sphere overlaps of radius 50, the same two ways
-//   SceneLoad_BakedMesh loading the scene file with 100 animals and its baked mesh
+//   SceneLoad_*         loading the scene file with 100 animals, with the baked mesh and building it
 //
-// Targets: 100 animals <= 1 ms and 1,000 <= 5 ms per frame.
+// Targets: 100 animals <= 1 ms and 1,000 <= 5 ms per frame; the component queries at most 10 % over
+// raw Bullet; a scene load with the baked mesh <= 100 ms.
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -403,9 +404,21 @@ void SceneLoad_BakedMesh(benchmark::State& state) {
     w.engine->steps(kWarmUpFrames);
 }
 
+void SceneLoad_BuildMesh(benchmark::State& state) {
+    World& w = world(100);
+    eng::Json scene = huntingScene(100);
+    scene["environment"]["navigation"]["file"] =
+        (fs::temp_directory_path() / "hunt_bench_creatures_none.navmesh").string();
+    for (auto _ : state) w.engine->loadSceneFromJson("Hunt", scene);
+    // Put the baked scene back for whoever runs next.
+    w.engine->loadSceneNow(sceneFile(100));
+    w.engine->steps(kWarmUpFrames);
+}
+
 BENCHMARK(HuntFrame)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawDetourCrowd)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(SceneLoad_BakedMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneLoad_BuildMesh)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(HuntFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawDetourCrowd)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Raycasts_Components)->Unit(benchmark::kMillisecond);

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "creatures/register_creatures.h"
-#include "effects/register_effects.h"
-#include "frontend/register_frontend.h"
-#include "missions/register_missions.h"
+#include "app/RegisterAll.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Platform.h"
@@ -19,9 +16,7 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
-#include "services/register_services.h"
 #include "state/GameManager.h"
-#include "state/register_state.h"
 #include "support/TestWorld.h"
 
 namespace scripted {
@@ -35,19 +30,7 @@ struct Fired {
 class ScriptedTest : public ::testing::Test {
 protected:
     ScriptedTest() {
-        audio::registerTypes();
-        ui::registerTypes();
-        render::registerTypes();
-        anim::registerTypes();
-        tween::registerTypes();
-        fader::registerTypes();
-        phys::registerTypes();
-        game::registerState();
-        game::registerServices();
-        game::registerEffects();
-        game::registerFrontend();
-        game::registerMissions();
-        game::registerCreatures();
+        app::registerAllTypes();
         game::GameManager::resetForNewRun();
         eng::Platform::reset();
     }

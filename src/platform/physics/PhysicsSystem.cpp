@@ -37,6 +37,30 @@ bool takesPart(const eng::Ref<Collider>& c) {
     return p && p->isActiveAndEnabled() && !p->gameObject().destroyPending();
 }
 
+// Each side of a contact hears of the other: `call(component, other, side)` runs on every
+// component of the receivers of side 0 (a) and then of side 1 (b), as long as both take part.
+template <class Call>
+void deliverBothSides(const eng::Ref<Collider>& a, const eng::Ref<Collider>& b, Call&& call) {
+    for (int side = 0; side < 2; ++side) {
+        const eng::Ref<Collider>& self = side == 0 ? a : b;
+        const eng::Ref<Collider>& other = side == 0 ? b : a;
+        if (!takesPart(self) || !takesPart(other)) break;
+        eng::GameObject* objs[2];
+        const int n = receiversOf(*self.get(), objs);
+        std::vector<eng::Ref<eng::GameObject>> targets(objs, objs + n);
+        for (auto& target : targets) {
+            eng::GameObject* o = target.get();
+            if (!o) continue;
+            deliver(*o, [&](eng::Component& comp) {
+                Collider* oc = other.get();
+                if (!oc || !takesPart(other)) return false;
+                call(comp, *oc, side);
+                return true;
+            });
+        }
+    }
+}
+
 }  // namespace
 
 // Unordered lists with each member's index kept in the member: O(1) add and remove.
@@ -140,63 +164,32 @@ void PhysicsSystem::dispatch() {
             case EventType::TriggerEnter:
             case EventType::TriggerExit: {
                 const bool enter = e.type == EventType::TriggerEnter;
-                // Each side hears of the other.
-                for (int side = 0; side < 2; ++side) {
-                    const eng::Ref<Collider>& self = side == 0 ? a : b;
-                    const eng::Ref<Collider>& other = side == 0 ? b : a;
-                    if (!takesPart(self) || !takesPart(other)) break;
-                    eng::GameObject* objs[2];
-                    const int n = receiversOf(*self.get(), objs);
-                    std::vector<eng::Ref<eng::GameObject>> targets(objs, objs + n);
-                    for (auto& target : targets) {
-                        eng::GameObject* o = target.get();
-                        if (!o) continue;
-                        deliver(*o, [&](eng::Component& comp) {
-                            Collider* oc = other.get();
-                            if (!oc || !takesPart(other)) return false;
-                            if (enter)
-                                comp.onTriggerEnter(*oc);
-                            else
-                                comp.onTriggerExit(*oc);
-                            return true;
-                        });
-                    }
-                }
+                deliverBothSides(a, b, [&](eng::Component& comp, Collider& other, int) {
+                    if (enter)
+                        comp.onTriggerEnter(other);
+                    else
+                        comp.onTriggerExit(other);
+                });
                 break;
             }
             case EventType::CollisionEnter: {
-                for (int side = 0; side < 2; ++side) {
-                    const eng::Ref<Collider>& self = side == 0 ? a : b;
-                    const eng::Ref<Collider>& other = side == 0 ? b : a;
-                    if (!takesPart(self) || !takesPart(other)) break;
-                    eng::GameObject* objs[2];
-                    const int n = receiversOf(*self.get(), objs);
-                    std::vector<eng::Ref<eng::GameObject>> targets(objs, objs + n);
-                    for (auto& target : targets) {
-                        eng::GameObject* o = target.get();
-                        if (!o) continue;
-                        deliver(*o, [&](eng::Component& comp) {
-                            Collider* oc = other.get();
-                            if (!oc || !takesPart(other)) return false;
-                            Collision col;
-                            col.collider = oc;
-                            col.rigidbody = oc->attachedRigidbody();
-                            col.gameObject = &oc->gameObject();
-                            col.transform = &oc->transform();
-                            // The event's normals point from b toward a, its velocity is a's
-                            // relative to b: as seen from b, both turn round.
-                            const float sign = side == 0 ? 1.0f : -1.0f;
-                            col.relativeVelocity = -sign * e.relativeVelocity;
-                            col.contactCount = e.contactCount;
-                            for (int i = 0; i < e.contactCount; ++i) {
-                                col.contacts[size_t(i)] = e.contacts[size_t(i)];
-                                col.contacts[size_t(i)].normal *= sign;
-                            }
-                            comp.onCollisionEnter(col);
-                            return true;
-                        });
+                deliverBothSides(a, b, [&](eng::Component& comp, Collider& other, int side) {
+                    Collision col;
+                    col.collider = &other;
+                    col.rigidbody = other.attachedRigidbody();
+                    col.gameObject = &other.gameObject();
+                    col.transform = &other.transform();
+                    // The event's normals point from b toward a, its velocity is a's relative to
+                    // b: as seen from b, both turn round.
+                    const float sign = side == 0 ? 1.0f : -1.0f;
+                    col.relativeVelocity = -sign * e.relativeVelocity;
+                    col.contactCount = e.contactCount;
+                    for (int i = 0; i < e.contactCount; ++i) {
+                        col.contacts[size_t(i)] = e.contacts[size_t(i)];
+                        col.contacts[size_t(i)].normal *= sign;
                     }
-                }
+                    comp.onCollisionEnter(col);
+                });
                 break;
             }
             case EventType::CollisionExit:

@@ -1,5 +1,6 @@
 // Build trees without the render folder: the asset loaders that Texture.h declares, refusing
-// every name, so that Image's sprite fields link. Tests build their sprites in code.
+// every name, so that the texture and sprite fields link. Tests make their textures and sprites
+// in code. Shared by the test programs that can be built without the render folder.
 #include "platform/render/Texture.h"
 
 std::shared_ptr<render::Texture> eng::AssetTraits<render::Texture>::load(const std::string& name,
