@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace app {
 
@@ -12,6 +15,17 @@ bool number(const char* s, T& out) {
     auto [p, ec] = std::from_chars(s, end, out);
     return ec == std::errc() && p == end;
 }
+
+// Options that take one text value and store it as given.
+constexpr std::pair<const char*, std::string CommandLine::*> kTextOptions[] = {
+    {"--bake-navmesh", &CommandLine::bakeNavmesh},
+    {"--scene", &CommandLine::scene},
+    {"--script", &CommandLine::script},
+    {"--data-dir", &CommandLine::dataDir},
+    {"--config", &CommandLine::configFile},
+    {"--assets", &CommandLine::assetsDir},
+    {"--screenshot", &CommandLine::screenshot},
+};
 }  // namespace
 
 const char* usage() {
@@ -21,7 +35,8 @@ const char* usage() {
            "  --scene NAME          start in this scene (default: the first of assets/scenes/build.json)\n"
            "  --frames N            headless: run N frames, then exit 0\n"
            "  --seconds S           headless: run S seconds of frames, then exit 0\n"
-           "  --script FILE         headless: run a scenario script (docs/scenarios.md); exit 1 on a failed check\n"
+           "  --script FILE         headless: run a scenario script (docs/scenarios.md); exit 1 on a failed "
+           "check\n"
            "  --validate            load every scene in assets/scenes and report the bad ones\n"
            "  --bake-navmesh SCENE  build the scene's navigation mesh and write it beside the scene file\n"
            "  --data-dir DIR        where progress is kept (default: $XDG_DATA_HOME/hunter)\n"
@@ -30,7 +45,8 @@ const char* usage() {
            "  --seed N              seed of the random generator\n"
            "  --dev-keys            developer keys (Delete wipes all progress in the main menu)\n"
            "  --assets DIR          the assets folder\n"
-           "  --screenshot FILE     window mode: save a PNG after --screenshot-frame frames (default 120), then exit\n"
+           "  --screenshot FILE     window mode: save a PNG after --screenshot-frame frames (default 120), "
+           "then exit\n"
            "  --size WxH            window size (default 1280x720)\n";
 }
 
@@ -45,7 +61,13 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             }
             return argv[++i];
         };
-        if (a == "--headless") {
+        const auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
+                                       [&](const auto& o) { return a == o.first; });
+        if (text != std::end(kTextOptions)) {
+            const char* v = value(text->first);
+            if (!v) return std::nullopt;
+            c.*(text->second) = v;
+        } else if (a == "--headless") {
             c.headless = true;
         } else if (a == "--validate") {
             c.validate = true;
@@ -53,14 +75,6 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             c.devKeys = true;
         } else if (a == "--help" || a == "-h") {
             c.help = true;
-        } else if (a == "--bake-navmesh") {
-            const char* v = value("--bake-navmesh");
-            if (!v) return std::nullopt;
-            c.bakeNavmesh = v;
-        } else if (a == "--scene") {
-            const char* v = value("--scene");
-            if (!v) return std::nullopt;
-            c.scene = v;
         } else if (a == "--frames") {
             const char* v = value("--frames");
             int n = 0;
@@ -77,22 +91,6 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             c.seconds = s;
-        } else if (a == "--script") {
-            const char* v = value("--script");
-            if (!v) return std::nullopt;
-            c.script = v;
-        } else if (a == "--data-dir") {
-            const char* v = value("--data-dir");
-            if (!v) return std::nullopt;
-            c.dataDir = v;
-        } else if (a == "--config") {
-            const char* v = value("--config");
-            if (!v) return std::nullopt;
-            c.configFile = v;
-        } else if (a == "--assets") {
-            const char* v = value("--assets");
-            if (!v) return std::nullopt;
-            c.assetsDir = v;
         } else if (a == "--set") {
             const char* v = value("--set");
             if (!v) return std::nullopt;
@@ -109,10 +107,6 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             c.seed = s;
-        } else if (a == "--screenshot") {
-            const char* v = value("--screenshot");
-            if (!v) return std::nullopt;
-            c.screenshot = v;
         } else if (a == "--screenshot-frame") {
             const char* v = value("--screenshot-frame");
             if (!v || !number(v, c.screenshotFrame) || c.screenshotFrame < 1) {

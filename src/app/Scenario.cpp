@@ -25,7 +25,9 @@ private:
     eng::Engine& engine_;
 };
 
-std::string str(const eng::Json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+std::string str(const eng::Json& j) {
+    return j.is_string() ? j.get<std::string>() : j.dump();
+}
 
 const eng::TypeInfo* typeOn(eng::GameObject& o, const std::string& typeName, eng::Component*& comp,
                             std::string& failure) {
@@ -34,11 +36,8 @@ const eng::TypeInfo* typeOn(eng::GameObject& o, const std::string& typeName, eng
         failure = "unknown component type '" + typeName + "'";
         return nullptr;
     }
-    for (auto& c : o.components())
-        if (c->typeInfo().isA(*t)) {
-            comp = c.get();
-            return t;
-        }
+    comp = eng::firstComponentOf(&o, [t](eng::Component* c) { return c->typeInfo().isA(*t); });
+    if (comp) return t;
     failure = "\"" + o.name() + "\" has no " + typeName;
     return nullptr;
 }
@@ -51,7 +50,8 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
         return true;
     });
     addStep("frames", [&e](const eng::Json& s, std::string& f) {
-        if (!s["frames"].is_number_integer() || s["frames"].get<int>() < 0) return f = "frames needs a count", false;
+        if (!s["frames"].is_number_integer() || s["frames"].get<int>() < 0)
+            return f = "frames needs a count", false;
         e.steps(s["frames"].get<int>());
         return true;
     });
@@ -90,7 +90,8 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
     addStep("call", [this](const eng::Json& s, std::string& f) {
         eng::GameObject* o = object(str(s["call"]), f);
         if (!o) return false;
-        if (!s.contains("type") || !s.contains("method")) return f = "call needs \"type\" and \"method\"", false;
+        if (!s.contains("type") || !s.contains("method"))
+            return f = "call needs \"type\" and \"method\"", false;
         eng::Component* comp = nullptr;
         const eng::TypeInfo* t = typeOn(*o, str(s["type"]), comp, f);
         if (!t) return false;
@@ -116,7 +117,8 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
     addStep("setActive", [this](const eng::Json& s, std::string& f) {
         eng::GameObject* o = object(str(s["setActive"]), f);
         if (!o) return false;
-        if (!s.contains("is") || !s["is"].is_boolean()) return f = "setActive needs \"is\": true or false", false;
+        if (!s.contains("is") || !s["is"].is_boolean())
+            return f = "setActive needs \"is\": true or false", false;
         o->setActive(s["is"].get<bool>());
         return true;
     });
@@ -143,7 +145,8 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
         std::string actual;
         while (!holds(s["waitFor"], actual)) {
             if (e.time().unscaledTime >= end) {
-                f = "waited " + std::to_string(timeout) + " s for " + s["waitFor"].dump() + ", last found " + actual;
+                f = "waited " + std::to_string(timeout) + " s for " + s["waitFor"].dump() + ", last found " +
+                    actual;
                 return false;
             }
             e.step();
@@ -209,7 +212,8 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
         if (!fi) return actual = "no such field", false;
         eng::Json v = fi->write(t->self(comp));
         actual = v.dump();
-        if (v.is_number() && c["is"].is_number()) return std::abs(v.get<double>() - c["is"].get<double>()) < 1e-4;
+        if (v.is_number() && c["is"].is_number())
+            return std::abs(v.get<double>() - c["is"].get<double>()) < 1e-4;
         return v == c["is"];
     });
     addStandardSteps(*this);

@@ -4,6 +4,18 @@
 
 namespace game {
 
+namespace {
+// The shared player's source, or null (with the error line) when no player has started.
+audio::AudioSource* cuePlayer() {
+    SoundCall* s = SoundCall::instance.get();
+    if (!s || !s->audios) {
+        eng::Log::error("no sound-cue player has started: the cue is not played");
+        return nullptr;
+    }
+    return s->audios;
+}
+}  // namespace
+
 void SoundCall::bind(eng::Binder<SoundCall>& b) {
     b.field("SlideSound", &SoundCall::SlideSound);
     b.field("BackSound", &SoundCall::BackSound);
@@ -47,23 +59,16 @@ void SoundCall::PlaySound(audio::ClipRef clip) {
 }
 
 bool SoundCall::play(audio::ClipRef SoundCall::*clip) {
-    SoundCall* s = instance.get();
-    if (!s || !s->audios) {
-        eng::Log::error("no sound-cue player has started: the cue is not played");
-        return false;
-    }
-    s->audios->playOneShot(s->*clip);
-    return true;
+    audio::AudioSource* src = cuePlayer();
+    if (src) src->playOneShot(instance.get()->*clip);
+    return src != nullptr;
 }
 
 bool SoundCall::playFirst(std::vector<audio::ClipRef> SoundCall::*list) {
-    SoundCall* s = instance.get();
-    if (!s || !s->audios) {
-        eng::Log::error("no sound-cue player has started: the cue is not played");
-        return false;
-    }
-    const auto& l = s->*list;
-    if (!l.empty()) s->audios->playOneShot(l.front());
+    audio::AudioSource* src = cuePlayer();
+    if (!src) return false;
+    const auto& l = instance.get()->*list;
+    if (!l.empty()) src->playOneShot(l.front());
     return true;
 }
 

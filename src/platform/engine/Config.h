@@ -4,7 +4,6 @@
 // overridden by --set key=value on the command line. Values are kept as text.
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 

@@ -14,13 +14,28 @@ namespace {
 Engine* gCurrent = nullptr;
 constexpr int kPersistentScene = 1;
 constexpr double kTimeSlack = 1e-6;
+
+// `root` and everything below it; every parent comes before its children.
+std::vector<GameObject*> subtree(GameObject& root) {
+    std::vector<GameObject*> all;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        all.push_back(o);
+        for (Transform* t : o->transform().children()) stack.push_back(&t->gameObject());
+    }
+    return all;
+}
 }  // namespace
 
 Engine& Engine::current() {
     assert(gCurrent && "no engine is running");
     return *gCurrent;
 }
-bool Engine::exists() { return gCurrent != nullptr; }
+bool Engine::exists() {
+    return gCurrent != nullptr;
+}
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), config_(options_.config) {
     assert(!gCurrent && "only one engine at a time");
@@ -120,7 +135,8 @@ std::shared_ptr<SceneData> Engine::prefabFile(const std::string& name, std::stri
 
 GameObject* Engine::prefabTemplate(const std::string& name, std::string& err) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second;
-    if (std::find(templatesBeingBuilt_.begin(), templatesBeingBuilt_.end(), name) != templatesBeingBuilt_.end()) {
+    if (std::find(templatesBeingBuilt_.begin(), templatesBeingBuilt_.end(), name) !=
+        templatesBeingBuilt_.end()) {
         err = "prefab \"" + name + "\" refers to itself";
         return nullptr;
     }
@@ -173,7 +189,8 @@ void Engine::discardStaged(GameObject* obj) {
     if (Transform* p = obj->transform_.parent_) std::erase(p->children_, &obj->transform_);
     for (Transform* c : obj->transform_.children_) c->parent_ = nullptr;
     const int idx = obj->listIndex_;
-    if (idx >= 0 && static_cast<size_t>(idx) < owned_.size() && owned_[static_cast<size_t>(idx)].get() == obj) {
+    if (idx >= 0 && static_cast<size_t>(idx) < owned_.size() &&
+        owned_[static_cast<size_t>(idx)].get() == obj) {
         std::swap(owned_[static_cast<size_t>(idx)], owned_.back());
         owned_[static_cast<size_t>(idx)]->listIndex_ = idx;
         owned_.pop_back();
@@ -324,16 +341,12 @@ void Engine::destroy(GameObject* obj, float delay) {
     if (delay <= 0.0f) {
         if (obj->destroyPending_) return;
         // Marked now, removed at the end of the frame; it stops starting and updating at once.
-        std::vector<GameObject*> stack{obj};
-        while (!stack.empty()) {
-            GameObject* o = stack.back();
-            stack.pop_back();
+        for (GameObject* o : subtree(*obj)) {
             o->destroyPending_ = true;
             for (auto& c : o->components_) {
                 updates_.remove(c->updateSlot_);
                 lates_.remove(c->lateSlot_);
             }
-            for (Transform* t : o->transform_.children_) stack.push_back(&t->gameObject());
         }
     }
     pendingDestroy_.push_back(PendingDestroy{time_.time + delay, obj, nullptr});
@@ -346,14 +359,7 @@ void Engine::destroy(Component* c) {
 
 void Engine::dontDestroyOnLoad(GameObject* obj) {
     if (!obj) return;
-    GameObject* root = &obj->transform_.root()->gameObject();
-    std::vector<GameObject*> stack{root};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        o->scene_ = kPersistentScene;
-        for (Transform* t : o->transform_.children_) stack.push_back(&t->gameObject());
-    }
+    for (GameObject* o : subtree(obj->transform_.root()->gameObject())) o->scene_ = kPersistentScene;
 }
 
 void Engine::destroyComponentNow(Component& c) {
@@ -361,19 +367,13 @@ void Engine::destroyComponentNow(Component& c) {
     setLiveComponent(c, false);
     if (c.awoken_) c.onDestroy();
     scheduler_.stopAll(&c);
-    auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+    auto it =
+        std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
     if (it != o.components_.end()) o.components_.erase(it);
 }
 
 void Engine::destroyNow(GameObject& root) {
-    std::vector<GameObject*> all;
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        all.push_back(o);
-        for (Transform* t : o->transform_.children_) stack.push_back(&t->gameObject());
-    }
+    const std::vector<GameObject*> all = subtree(root);
     std::vector<Ref<GameObject>> refs(all.begin(), all.end());
     for (auto& r : refs)
         if (GameObject* o = r.get())
@@ -429,7 +429,8 @@ void Engine::processPendingDestroys() {
     }
 }
 
-GameObject* Engine::cloneTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map) {
+GameObject* Engine::cloneTree(const GameObject& src, Transform* parent,
+                              std::unordered_map<Object*, Object*>& map) {
     GameObject* o = newObject(src.name_, false);
     o->tag_ = src.tag_;
     o->layer_ = src.layer_;
@@ -479,19 +480,8 @@ GameObject* Engine::instantiate(const GameObject& source, const vec3& position, 
     }
     root->transform_.pos_ = position;
     root->transform_.rot_ = glm::normalize(rotation);
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{root};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        order.push_back(o);
-        for (Transform* t : o->transform_.children_) stack.push_back(&t->gameObject());
-    }
-    for (GameObject* o : order) registerLive(*o, scene_.handle);
-    for (GameObject* o : order) {
-        GameObject* p = o->parentObject();
-        o->activeInHierarchy_ = o->activeSelf_ && (!p || p->activeInHierarchy_);
-    }
+    // Parents come first, so registerLive resolves the active flags top-down.
+    for (GameObject* o : subtree(*root)) registerLive(*o, scene_.handle);
     callAwakeAndEnable(*root);
     return root;
 }
@@ -508,7 +498,8 @@ std::vector<GameObject*> Engine::findGameObjectsWithTag(std::string_view tag) co
 GameObject* Engine::findByPath(std::string_view path) const {
     const size_t slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     for (GameObject* o : objectList_) {
         if (!o || o->transform_.parent_ || o->name_ != rootName) continue;
         if (rest.empty()) return o;
@@ -536,10 +527,14 @@ void Engine::unloadScene() {
 }
 
 namespace {
+std::string sceneLabel(const SceneData& data) {
+    return "scene \"" + data.name + "\" (" + data.file + ")";
+}
 // Checks a scene file's shape and makes its objects, staged. Shared by activation and --validate.
-bool stageScene(const SceneData& data, SceneBuilder& builder, std::vector<GameObject*>& roots, std::string& err) {
+bool stageScene(const SceneData& data, SceneBuilder& builder, std::vector<GameObject*>& roots,
+                std::string& err) {
     if (!data.error.empty()) return err = data.error, false;
-    const std::string what = "scene \"" + data.name + "\" (" + data.file + ")";
+    const std::string what = sceneLabel(data);
     if (!data.json.is_object()) return err = what + ": expected an object with \"objects\"", false;
     for (auto it = data.json.begin(); it != data.json.end(); ++it)
         if (it.key() != "objects" && it.key() != "environment")
@@ -547,7 +542,6 @@ bool stageScene(const SceneData& data, SceneBuilder& builder, std::vector<GameOb
     static const Json kEmpty = Json::array();
     return builder.build(data.json.contains("objects") ? data.json["objects"] : kEmpty, roots, err);
 }
-std::string sceneLabel(const SceneData& data) { return "scene \"" + data.name + "\" (" + data.file + ")"; }
 }  // namespace
 
 void Engine::activate(std::shared_ptr<SceneData> data) {

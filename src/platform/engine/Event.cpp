@@ -5,9 +5,12 @@
 
 namespace eng {
 
-bool gameObjectHasOperation(const std::string& name) { return name == "SetActive"; }
+bool gameObjectHasOperation(const std::string& name) {
+    return name == "SetActive";
+}
 
-bool callGameObjectOperation(GameObject& target, const std::string& name, const Value& arg, std::string& err) {
+bool callGameObjectOperation(GameObject& target, const std::string& name, const Value& arg,
+                             std::string& err) {
     if (name == "SetActive") {
         bool on = false;
         if (!arg.asBool(on)) return err = "SetActive takes bool, not " + arg.describe(), false;
@@ -31,12 +34,7 @@ void Event::invoke(const Value& arg) const {
             if (!callGameObjectOperation(*target, l.methodName, a, err)) Log::error("event: " + err);
             continue;
         }
-        Component* comp = nullptr;
-        for (auto& c : target->components())
-            if (c->typeInfo().isA(*l.type)) {
-                comp = c.get();
-                break;
-            }
+        Component* comp = firstComponentOf(target, [&l](Component* c) { return c->typeInfo().isA(*l.type); });
         if (!comp) {
             Log::error("event: \"" + target->name() + "\" has no " + l.typeName);
             continue;
@@ -48,8 +46,12 @@ void Event::invoke(const Value& arg) const {
 
 bool valueFromJson(const Json& j, Value& out, LoadContext& ctx, std::string& err) {
     switch (j.type()) {
-        case Json::value_t::null: out = Value(); return true;
-        case Json::value_t::boolean: out = Value(j.get<bool>()); return true;
+        case Json::value_t::null:
+            out = Value();
+            return true;
+        case Json::value_t::boolean:
+            out = Value(j.get<bool>());
+            return true;
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned: {
             int i = 0;
@@ -57,8 +59,12 @@ bool valueFromJson(const Json& j, Value& out, LoadContext& ctx, std::string& err
             out = Value(i);
             return true;
         }
-        case Json::value_t::number_float: out = Value(j.get<double>()); return true;
-        case Json::value_t::string: out = Value(j.get<std::string>()); return true;
+        case Json::value_t::number_float:
+            out = Value(j.get<double>());
+            return true;
+        case Json::value_t::string:
+            out = Value(j.get<std::string>());
+            return true;
         case Json::value_t::array: {
             vec3 v;
             if (!readNumbers(j, &v.x, 3, err)) return false;
@@ -75,7 +81,9 @@ bool valueFromJson(const Json& j, Value& out, LoadContext& ctx, std::string& err
             err = "an object argument is written {\"ref\": \"#id\"}";
             return false;
         }
-        default: err = "unsupported argument"; return false;
+        default:
+            err = "unsupported argument";
+            return false;
     }
 }
 
@@ -111,22 +119,23 @@ bool FieldTraits<Event>::read(const Json& j, Event& v, LoadContext& ctx, std::st
         }
         if (e.contains("arg") && !valueFromJson(e["arg"], l.arg, ctx, why)) return fail(why);
         if (l.typeName == "GameObject") {
-            if (!gameObjectHasOperation(l.methodName)) return fail("game objects have no operation '" + l.methodName + "'");
-            if (!l.dynamic && l.arg.kind() != Value::Kind::Bool) return fail("SetActive needs a bool \"arg\"");
+            if (!gameObjectHasOperation(l.methodName))
+                return fail("game objects have no operation '" + l.methodName + "'");
+            if (!l.dynamic && l.arg.kind() != Value::Kind::Bool)
+                return fail("SetActive needs a bool \"arg\"");
         } else {
             l.type = TypeRegistry::instance().find(l.typeName);
             if (!l.type) return fail("unknown type '" + l.typeName + "'");
             l.method = l.type->method(l.methodName);
             if (!l.method) return fail(l.typeName + " has no operation '" + l.methodName + "'");
             if (!l.dynamic && l.method->arity == 1 && l.arg.isNone())
-                return fail("operation '" + l.methodName + "' needs an \"arg\" (" + l.method->argTypeName + ")");
+                return fail("operation '" + l.methodName + "' needs an \"arg\" (" + l.method->argTypeName +
+                            ")");
             if (!l.dynamic && l.method->arity == 1 && !l.method->accepts(l.arg))
                 return fail("operation '" + l.methodName + "' takes " + l.method->argTypeName + ", not " +
                             l.arg.describe());
-            bool has = false;
-            for (auto& c : target->components())
-                if (c->typeInfo().isA(*l.type)) has = true;
-            if (!has) return fail("\"" + target->name() + "\" has no " + l.typeName);
+            if (!firstComponentOf(target, [&l](Component* c) { return c->typeInfo().isA(*l.type); }))
+                return fail("\"" + target->name() + "\" has no " + l.typeName);
         }
         out.addPersistent(std::move(l));
     }

@@ -1,7 +1,5 @@
 #include "platform/engine/GameObject.h"
 
-#include <unordered_map>
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -20,7 +18,9 @@ void GameObject::setActive(bool active) {
     if (live_) engine_->activationChanged(*this);
 }
 
-Component* GameObject::addComponent(const TypeInfo& type) { return engine_->addComponentTo(*this, type); }
+Component* GameObject::addComponent(const TypeInfo& type) {
+    return engine_->addComponentTo(*this, type);
+}
 
 void GameObject::deliver(int methodId, const Value& arg) {
     if (methodId < 0) return;
@@ -33,7 +33,9 @@ void GameObject::deliver(int methodId, const Value& arg) {
     }
 }
 
-void GameObject::sendMessage(const MessageName& name, const Value& arg) { deliver(name.id(), arg); }
+void GameObject::sendMessage(const MessageName& name, const Value& arg) {
+    deliver(name.id(), arg);
+}
 
 void GameObject::broadcastMessage(const MessageName& name, const Value& arg) {
     deliver(name.id(), arg);

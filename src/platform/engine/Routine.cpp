@@ -1,11 +1,9 @@
 #include "platform/engine/Routine.h"
 
 #include <algorithm>
-#include <cassert>
 #include <string>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
 
@@ -22,9 +20,7 @@ bool earlierFirst(const T& a, const T& b) {
     if (a.due != b.due) return a.due > b.due;
     return a.seq > b.seq;
 }
-}  // namespace
 
-namespace {
 // Size classes of 64 bytes up to 1 KiB, carved from 64 KiB slabs that are never returned (a game
 // keeps about the same number of routines alive all the time). Main thread only.
 class FramePool {
@@ -55,7 +51,7 @@ private:
     void refill(std::size_t c) {
         const std::size_t block = c * kGranule;
         const std::size_t count = std::max<std::size_t>(1, 65536 / block);
-        auto* slab = static_cast<char*>(::operator new(block * count, std::align_val_t{kGranule}));
+        auto* slab = static_cast<char*>(::operator new (block* count, std::align_val_t{kGranule}));
         // Threaded back to front so that blocks are handed out in address order.
         for (std::size_t i = count; i-- > 0;) {
             auto* f = reinterpret_cast<Free*>(slab + i * block);
@@ -71,8 +67,12 @@ FramePool& framePool() {
 }
 }  // namespace
 
-void* Routine::promise_type::operator new(std::size_t size) { return framePool().get(size); }
-void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept { framePool().put(p, size); }
+void* Routine::promise_type::operator new(std::size_t size) {
+    return framePool().get(size);
+}
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    framePool().put(p, size);
+}
 
 void Routine::promise_type::unhandled_exception() {
     // The game never throws across the engine boundary; a routine that does is ended here.
@@ -102,9 +102,9 @@ void Seconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->waitSeconds(h.promise().id, seconds);
 }
 
-
-
-Scheduler::Scheduler() { states_.emplace_back(); }  // index 0 is the empty id
+Scheduler::Scheduler() {
+    states_.emplace_back();
+}  // index 0 is the empty id
 
 Scheduler::~Scheduler() {
     // Frames of stopped routines still in a one-frame list belong to the list.
@@ -193,7 +193,9 @@ void Scheduler::finish(RoutineId id) {
         h.destroy();
 }
 
-void Scheduler::stop(RoutineId id) { finish(id); }
+void Scheduler::stop(RoutineId id) {
+    finish(id);
+}
 
 void Scheduler::stopAll(Component* owner) {
     if (!owner || owner->routines_.empty()) return;
@@ -210,7 +212,6 @@ void Scheduler::waitSeconds(RoutineId id, float seconds) {
     timed_.push_back(Timed{now_ + static_cast<double>(seconds), seq_++, frame_, id});
     std::push_heap(timed_.begin(), timed_.end(), earlierFirst<Timed>);
 }
-
 
 void Scheduler::waitUntil(RoutineId id, std::function<bool()> cond) {
     conditions_.emplace_back(id, std::move(cond));

@@ -9,8 +9,7 @@
 namespace eng {
 
 namespace {
-constexpr int kMaxDepth = 64;        // object nesting
-constexpr int kMaxPrefabDepth = 8;   // prefabs placing prefabs
+constexpr int kMaxDepth = 64;  // object nesting, prefabs placing prefabs included
 
 bool isOneOf(const std::string& k, std::initializer_list<const char*> keys) {
     for (const char* s : keys)
@@ -35,17 +34,11 @@ std::shared_ptr<SceneData> readSceneFile(const std::string& name, const std::str
         d->error = "\"" + path + "\": nested too deeply";
         return d;
     }
-    d->json = Json::parse(text, nullptr, false);
-    if (d->json.is_discarded()) {
-        // Parse again with exceptions to get the position for the error line.
-        try {
-            Json again = Json::parse(text);
-            (void)again;
-        } catch (const std::exception& e) {
-            d->error = "\"" + path + "\": not valid JSON: " + e.what();
-            return d;
-        }
-        d->error = "\"" + path + "\": not valid JSON";
+    try {
+        d->json = Json::parse(text);
+    } catch (const std::exception& e) {
+        // The library's text carries the position for the error line.
+        d->error = "\"" + path + "\": not valid JSON: " + e.what();
     }
     return d;
 }
@@ -107,12 +100,12 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
         err = what_ + ": every entry of \"objects\" and \"children\" must be an object";
         return nullptr;
     }
-    std::string label = j.contains("id") && j["id"].is_string()   ? j["id"].get<std::string>()
+    std::string label = j.contains("id") && j["id"].is_string()       ? j["id"].get<std::string>()
                         : j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
                                                                       : std::string("(unnamed)");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (!isOneOf(it.key(), {"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components",
-                                "children", "prefab", "overrides"})) {
+        if (!isOneOf(it.key(), {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
+                                "components", "children", "prefab", "overrides"})) {
             err = fail(label, "unknown key '" + it.key() + "'");
             return nullptr;
         }
@@ -130,14 +123,9 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
     }
 
     GameObject* o = nullptr;
-    std::string childScope = scope;
     if (j.contains("prefab")) {
         if (!j["prefab"].is_string()) {
             err = fail(label, "\"prefab\" must be a name");
-            return nullptr;
-        }
-        if (depth > kMaxPrefabDepth * 8) {
-            err = fail(label, "prefabs nested too deeply");
             return nullptr;
         }
         const std::string pname = j["prefab"].get<std::string>();
@@ -153,15 +141,16 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
             return nullptr;
         }
         // The prefab's own ids live under the instance's id.
-        const std::string instScope = (id.empty() ? scope + label + "#" + std::to_string(created_.size()) : id) + "/";
+        const std::string instScope =
+            (id.empty() ? scope + label + "#" + std::to_string(created_.size()) : id) + "/";
         const std::string saved = what_;
         what_ = saved + " (prefab \"" + pname + "\")";
         o = make(pd->json["object"], parent, instScope, depth + 1, err);
         what_ = saved;
         if (!o) return nullptr;
-        childScope = scope;
     } else {
-        o = engine_.newObject(j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : label, false);
+        o = engine_.newObject(
+            j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : label, false);
         o->template_ = template_;
         created_.push_back(o);
         if (parent) {
@@ -193,24 +182,27 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
     std::string why;
     if (j.contains("position")) {
         vec3 p;
-        if (!FieldTraits<vec3>::read(j["position"], p, *this, why)) return err = fail(label, "position: " + why), nullptr;
+        if (!FieldTraits<vec3>::read(j["position"], p, *this, why))
+            return err = fail(label, "position: " + why), nullptr;
         o->transform_.pos_ = p;
     }
     if (j.contains("rotation")) {
         quat q;
-        if (!FieldTraits<quat>::read(j["rotation"], q, *this, why)) return err = fail(label, "rotation: " + why), nullptr;
+        if (!FieldTraits<quat>::read(j["rotation"], q, *this, why))
+            return err = fail(label, "rotation: " + why), nullptr;
         o->transform_.rot_ = q;
     }
     if (j.contains("scale")) {
         vec3 s;
-        if (!FieldTraits<vec3>::read(j["scale"], s, *this, why)) return err = fail(label, "scale: " + why), nullptr;
+        if (!FieldTraits<vec3>::read(j["scale"], s, *this, why))
+            return err = fail(label, "scale: " + why), nullptr;
         o->transform_.scale_ = s;
     }
-    if (j.contains("components") && !addComponents(*o, j["components"], childScope, label, err)) return nullptr;
+    if (j.contains("components") && !addComponents(*o, j["components"], scope, label, err)) return nullptr;
     if (j.contains("children")) {
         if (!j["children"].is_array()) return err = fail(label, "\"children\" must be a list"), nullptr;
         for (auto& c : j["children"])
-            if (!make(c, &o->transform_, childScope, depth + 1, err)) return nullptr;
+            if (!make(c, &o->transform_, scope, depth + 1, err)) return nullptr;
     }
     if (j.contains("overrides")) {
         if (!j.contains("prefab")) return err = fail(label, "\"overrides\" needs a \"prefab\""), nullptr;
@@ -219,8 +211,8 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
     return o;
 }
 
-bool SceneBuilder::addComponents(GameObject& o, const Json& list, const std::string& scope, const std::string& label,
-                                 std::string& err) {
+bool SceneBuilder::addComponents(GameObject& o, const Json& list, const std::string& scope,
+                                 const std::string& label, std::string& err) {
     if (!list.is_array()) return err = fail(label, "\"components\" must be a list"), false;
     for (auto& cj : list) {
         if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
@@ -231,7 +223,8 @@ bool SceneBuilder::addComponents(GameObject& o, const Json& list, const std::str
         if (!type->create) return err = fail(label, "the type '" + tname + "' cannot be placed"), false;
         Component* c = engine_.addComponentTo(o, *type);
         if (cj.contains("enabled")) {
-            if (!cj["enabled"].is_boolean()) return err = fail(label, tname + ": \"enabled\" must be true or false"), false;
+            if (!cj["enabled"].is_boolean())
+                return err = fail(label, tname + ": \"enabled\" must be true or false"), false;
             c->enabled_ = cj["enabled"].get<bool>();
         }
         pending_.push_back(PendingFields{c, &cj, scope, label, false});
@@ -250,15 +243,13 @@ bool SceneBuilder::applyOverrides(GameObject& root, const Json& overrides, const
         GameObject* target = path.empty() ? &root : root.findChild(path);
         if (!target) return err = fail(label, "override \"" + key + "\": no child \"" + path + "\""), false;
         const TypeInfo* type = TypeRegistry::instance().find(tname);
-        if (!type) return err = fail(label, "override \"" + key + "\": unknown component type '" + tname + "'"), false;
-        Component* comp = nullptr;
-        for (auto& c : target->components_)
-            if (c->type_->isA(*type)) {
-                comp = c.get();
-                break;
-            }
+        if (!type)
+            return err = fail(label, "override \"" + key + "\": unknown component type '" + tname + "'"),
+                   false;
+        Component* comp = firstComponentOf(target, [type](Component* c) { return c->type_->isA(*type); });
         if (!comp) return err = fail(label, "override \"" + key + "\": the object has no " + tname), false;
-        if (!it.value().is_object()) return err = fail(label, "override \"" + key + "\" must be an object"), false;
+        if (!it.value().is_object())
+            return err = fail(label, "override \"" + key + "\" must be an object"), false;
         pending_.push_back(PendingFields{comp, &it.value(), scope, label, true});
     }
     return true;
@@ -272,7 +263,8 @@ bool SceneBuilder::applyFields(std::string& err) {
             const std::string& key = it.key();
             if (!p.isOverride && (key == "type" || key == "enabled")) continue;
             if (p.isOverride && key == "enabled") {
-                if (!it.value().is_boolean()) return err = fail(p.label, type.name + ": \"enabled\" must be true or false"), false;
+                if (!it.value().is_boolean())
+                    return err = fail(p.label, type.name + ": \"enabled\" must be true or false"), false;
                 p.comp->enabled_ = it.value().get<bool>();
                 continue;
             }
@@ -318,8 +310,7 @@ Object* SceneBuilder::resolve(const std::string& ref, std::string& err) {
         err = "unknown component type '" + typeName + "' in \"" + ref + "\"";
         return nullptr;
     }
-    for (auto& c : o->components_)
-        if (c->type_->isA(*type)) return c.get();
+    if (Component* c = firstComponentOf(o, [type](Component* c) { return c->type_->isA(*type); })) return c;
     err = "\"" + body + "\" has no " + typeName;
     return nullptr;
 }
