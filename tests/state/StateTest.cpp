@@ -140,4 +140,16 @@ TEST_F(StateTest, CuesAreHeardWhileTheListenerIsPaused) {
     EXPECT_GT(audio::AudioSystem::get().backend().oneShotsPlaying(), 0);
 }
 
+TEST_F(StateTest, CuesSoundTheSameWhereverThePlayerStands) {
+    // No listener follows the camera, so a positional cue would fade with its distance from the
+    // world origin: every source plays flat.
+    ASSERT_TRUE(w.loadJson("A", kSceneWithPlayer));
+    w.step();
+    SoundCall* player = SoundCall::instance.get();
+    ASSERT_TRUE(player && player->audios);
+    player->transform().setPosition({400.0f, 12.0f, -250.0f});
+    ASSERT_TRUE(SoundCall::play(&SoundCall::WinSound));
+    EXPECT_FALSE(audio::AudioSystem::get().backend().position(player->audios->voice()));
+}
+
 }  // namespace

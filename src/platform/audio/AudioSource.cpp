@@ -30,7 +30,9 @@ void AudioSource::push() {
     b.setPitch(voice_, pitch);
     b.setVolume(voice_, volume);
     b.setIgnorePause(voice_, ignoreListenerPause);
-    b.setPosition(voice_, transform().position());
+    // Flat (2D) like every sound of this first-person game: no scene places a listener, and a
+    // positional voice would fade with its distance from the world origin, not from the player.
+    b.clearPosition(voice_);
 }
 
 void AudioSource::play() {

@@ -1,5 +1,6 @@
 #pragma once
 // A sound source on an object: its own clip (play replaces, stop stops) and one-shots that overlap.
+// Its sounds are flat (2D): heard the same wherever the source stands.
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 
