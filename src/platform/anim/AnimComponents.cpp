@@ -43,14 +43,20 @@ std::shared_ptr<T> loadShared(const std::string& name, const char* suffix, std::
 
 }  // namespace
 
-void AnimatorComponent::bind(eng::Binder<AnimatorComponent>& b) { b.field("controller", &AnimatorComponent::controller); }
+void AnimatorComponent::bind(eng::Binder<AnimatorComponent>& b) {
+    b.field("controller", &AnimatorComponent::controller);
+}
 
 void AnimatorComponent::awake() {
     if (controller) animator_ = std::make_unique<Animator>(controller);
 }
 
-void AnimatorComponent::onEnable() { eng::engine().system<AnimationSystem>().add(this); }
-void AnimatorComponent::onDisable() { eng::engine().system<AnimationSystem>().remove(this); }
+void AnimatorComponent::onEnable() {
+    eng::engine().system<AnimationSystem>().add(this);
+}
+void AnimatorComponent::onDisable() {
+    eng::engine().system<AnimationSystem>().remove(this);
+}
 
 std::span<const Parameter> AnimatorComponent::parameters() const {
     return animator_ ? animator_->parameters() : std::span<const Parameter>();
@@ -73,16 +79,17 @@ void AnimationComponent::onEnable() {
     if (anim_ && clips->playAutomatically()) anim_->play();
 }
 
-void AnimationComponent::onDisable() { eng::engine().system<AnimationSystem>().remove(this); }
+void AnimationComponent::onDisable() {
+    eng::engine().system<AnimationSystem>().remove(this);
+}
 
 void AnimationSystem::lateFrame(eng::Engine&, float dt) {
-    // Copies: an IK step may switch objects on or off.
-    const auto clips = clips_;
-    for (AnimationComponent* a : clips)
+    // Advancing runs no component code, so the lists stay as they are; the IK step may switch
+    // objects on or off, so it walks handles collected first.
+    for (AnimationComponent* a : clips_)
         if (a->animation()) a->animation()->update(dt);
-    const auto animators = animators_;
     std::vector<eng::Ref<AnimatorComponent>> withIk;
-    for (AnimatorComponent* a : animators) {
+    for (AnimatorComponent* a : animators_) {
         Animator* an = a->animator();
         if (!an) continue;
         an->update(dt);
@@ -104,14 +111,15 @@ void registerTypes() {
 
 }  // namespace anim
 
-std::shared_ptr<anim::AnimatorController> eng::AssetTraits<anim::AnimatorController>::load(const std::string& name,
-                                                                                            std::string& err) {
+std::shared_ptr<anim::AnimatorController> eng::AssetTraits<anim::AnimatorController>::load(
+    const std::string& name, std::string& err) {
     return anim::loadShared<anim::AnimatorController>(name, ".controller.json", err);
 }
 std::string eng::AssetTraits<anim::AnimatorController>::nameOf(const anim::AnimatorController& c) {
     return anim::cache<anim::AnimatorController>().nameOf(c);
 }
-std::shared_ptr<anim::ClipSet> eng::AssetTraits<anim::ClipSet>::load(const std::string& name, std::string& err) {
+std::shared_ptr<anim::ClipSet> eng::AssetTraits<anim::ClipSet>::load(const std::string& name,
+                                                                     std::string& err) {
     return anim::loadShared<anim::ClipSet>(name, ".clips.json", err);
 }
 std::string eng::AssetTraits<anim::ClipSet>::nameOf(const anim::ClipSet& c) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/anim/JsonCheck.h"
-#include "platform/engine/Log.h"
 
 namespace anim {
 
@@ -255,6 +254,8 @@ LoadResult<AnimatorController> AnimatorController::parse(std::string_view text, 
     return detail::parseDescription<AnimatorController>(text, source);
 }
 
-LoadResult<AnimatorController> AnimatorController::load(const std::string& path) { return detail::loadDescription<AnimatorController>(path); }
+LoadResult<AnimatorController> AnimatorController::load(const std::string& path) {
+    return detail::loadDescription<AnimatorController>(path);
+}
 
 }  // namespace anim

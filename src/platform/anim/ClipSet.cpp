@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/anim/JsonCheck.h"
-#include "platform/engine/Log.h"
 
 namespace anim {
 
@@ -114,6 +113,8 @@ LoadResult<ClipSet> ClipSet::parse(std::string_view text, std::string_view sourc
     return detail::parseDescription<ClipSet>(text, source);
 }
 
-LoadResult<ClipSet> ClipSet::load(const std::string& path) { return detail::loadDescription<ClipSet>(path); }
+LoadResult<ClipSet> ClipSet::load(const std::string& path) {
+    return detail::loadDescription<ClipSet>(path);
+}
 
 }  // namespace anim

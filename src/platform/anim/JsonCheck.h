@@ -65,8 +65,7 @@ template <class T>
 LoadResult<T> loadDescription(const std::string& path) {
     std::string text;
     LoadResult<T> r;
-    if (readFile(path, text, r.error))
-        r = parseDescription<T>(text, path);
+    if (readFile(path, text, r.error)) r = parseDescription<T>(text, path);
     if (!r) eng::Log::error(r.error);
     return r;
 }

@@ -34,6 +34,25 @@ float stopThreshold(const AgentParams& p) {
     return std::max(p.stoppingDistance, kMinStoppingDistance);
 }
 
+// The agent waits for its path: requested, queued or being searched.
+bool searchingPath(const dtCrowdAgent& a) {
+    return a.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           a.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           a.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+// Length of the way from `from` through `count` points (three floats each).
+float pathLength(const glm::vec3& from, const float* points, int count) {
+    float d = 0.0f;
+    glm::vec3 at = from;
+    for (int i = 0; i < count; ++i) {
+        const glm::vec3 p = toVec(points + 3 * i);
+        d += glm::distance(at, p);
+        at = p;
+    }
+    return d;
+}
+
 }  // namespace
 
 std::array<AvoidanceTier, 4> CrowdSettings::defaultTiers() {
@@ -371,10 +390,7 @@ bool Crowd::hasPath(AgentId id) const {
 bool Crowd::pathPending(AgentId id) const {
     const Slot* s = slot(id);
     const dtCrowdAgent* a = s ? agentOf(*s) : nullptr;
-    if (!a || !s->hasDestination || s->arrived) return false;
-    return a->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
-           a->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-           a->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    return a && s->hasDestination && !s->arrived && searchingPath(*a);
 }
 
 bool Crowd::pathPartial(AgentId id) const {
@@ -397,21 +413,13 @@ float Crowd::remainingDistance(AgentId id) const {
     // the whole corridor.
     const int n = a->ncorners;
     if (n == 0) return glm::distance(at, toVec(a->corridor.getTarget()));
-    if (a->cornerFlags[n - 1] & DT_STRAIGHTPATH_END) {
-        float d = glm::distance(at, toVec(a->cornerVerts));
-        for (int i = 1; i < n; ++i)
-            d += glm::distance(toVec(a->cornerVerts + 3 * (i - 1)), toVec(a->cornerVerts + 3 * i));
-        return d;
-    }
+    if (a->cornerFlags[n - 1] & DT_STRAIGHTPATH_END) return pathLength(at, a->cornerVerts, n);
     int count = 0;
     const dtStatus status = mesh_.query().findStraightPath(
         a->npos, a->corridor.getTarget(), a->corridor.getPath(), a->corridor.getPathCount(), straight_.data(),
         nullptr, nullptr, &count, kMaxStraightPath);
     if (dtStatusFailed(status) || count == 0) return glm::distance(at, s->destination);
-    float d = glm::distance(at, toVec(straight_.data()));
-    for (int i = 1; i < count; ++i)
-        d += glm::distance(toVec(&straight_[3 * (i - 1)]), toVec(&straight_[3 * i]));
-    return d;
+    return pathLength(at, straight_.data(), count);
 }
 
 void Crowd::stopAt(Slot& s, dtCrowdAgent& agent) {
@@ -437,10 +445,7 @@ void Crowd::beginStep(float dt) {
         dtCrowdAgent& a = *crowd_->getEditableAgent(i);
         if (a.state != DT_CROWDAGENT_STATE_WALKING) continue;
         s.pendingDt += dt;
-        const bool searching = a.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
-                               a.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-                               a.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
-        if (s.interval > 1 && !searching && (frame_ + static_cast<uint64_t>(i)) % s.interval != 0) {
+        if (s.interval > 1 && !searchingPath(a) && (frame_ + static_cast<uint64_t>(i)) % s.interval != 0) {
             a.state = DT_CROWDAGENT_STATE_INVALID;
             asleep_.push_back(i);
             continue;

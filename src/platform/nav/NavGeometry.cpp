@@ -57,12 +57,6 @@ void TriangleSoup::addHeightField(const glm::vec3& origin, int columns, int rows
                                            at(c + 1, r + 1), at(c + 1, r)});
 }
 
-void TriangleSoup::append(const TriangleSoup& other) {
-    const auto base = static_cast<uint32_t>(vertices.size());
-    vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
-    for (uint32_t i : other.indices) indices.push_back(base + i);
-}
-
 uint64_t hashGeometry(const TriangleSoup& soup) {
     uint64_t h = 14695981039346656037ull;
     const uint64_t counts[2] = {soup.vertices.size(), soup.indices.size()};

@@ -21,8 +21,6 @@ struct TriangleSoup {
     // the first sample at `origin`. Needs at least 2 x 2 samples.
     void addHeightField(const glm::vec3& origin, int columns, int rows, float spacing,
                         std::span<const float> heights);
-    // Appends another soup, re-basing its indices.
-    void append(const TriangleSoup& other);
 
     size_t triangleCount() const { return indices.size() / 3; }
     bool empty() const { return indices.empty(); }

@@ -53,13 +53,10 @@ std::string validateSettings(const NavMeshSettings& s) {
 std::unique_ptr<NavMesh> NavMesh::loadOrBuild(const std::filesystem::path& path, const TriangleSoup& geometry,
                                               const NavMeshSettings& settings) {
     std::string error;
-    const uint64_t hash = hashGeometry(geometry);
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         auto mesh = load(path, error);
-        NavMeshSettings wanted = settings;
-        wanted.buildThreads = 0;  // how it was built does not change what was built
-        if (mesh && mesh->settings_ == wanted && mesh->sourceHash_ == hash) return mesh;
+        if (mesh && mesh->bakedFrom(geometry, settings)) return mesh;
         if (mesh) error = "it was baked from other geometry or settings";
         eng::Log::error(
             fmt::format("Nav mesh file {} refused ({}); building it again", path.string(), error));
@@ -71,6 +68,12 @@ std::unique_ptr<NavMesh> NavMesh::loadOrBuild(const std::filesystem::path& path,
     }
     if (!mesh->save(path, error)) eng::Log::error(fmt::format("Nav mesh not baked: {}", error));
     return mesh;
+}
+
+bool NavMesh::bakedFrom(const TriangleSoup& geometry, const NavMeshSettings& settings) const {
+    NavMeshSettings wanted = settings;
+    wanted.buildThreads = settings_.buildThreads;
+    return settings_ == wanted && sourceHash_ == hashGeometry(geometry);
 }
 
 uint64_t NavMesh::nearestPolygon(const glm::vec3& point, const glm::vec3& halfExtents,

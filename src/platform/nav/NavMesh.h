@@ -76,6 +76,9 @@ public:
 
     const NavMeshSettings& settings() const { return settings_; }
     uint64_t sourceHash() const { return sourceHash_; }
+    // Whether this mesh was made from `geometry` with `settings`; the thread count that built it
+    // does not change what was built, so it does not count.
+    bool bakedFrom(const TriangleSoup& geometry, const NavMeshSettings& settings) const;
     int tileCount() const;
     int polygonCount() const;
 

@@ -34,7 +34,7 @@ AgentParams NavMeshAgent::params() const {
 
 void NavMeshAgent::onEnable() {
     NavigationSystem& sys = gameObject().engine().system<NavigationSystem>();
-    if (crowd_ && crowd_->contains(id_)) {
+    if (inCrowd()) {
         crowd_->setEnabled(id_, true);
         // Where the object stands now, if it was moved while the agent was off.
         const eng::vec3 here = transform().position();
@@ -45,7 +45,7 @@ void NavMeshAgent::onEnable() {
 
 void NavMeshAgent::onDisable() {
     hasPending_ = false;
-    if (crowd_ && crowd_->contains(id_)) crowd_->setEnabled(id_, false);
+    if (inCrowd()) crowd_->setEnabled(id_, false);
 }
 
 void NavMeshAgent::onDestroy() {
@@ -54,7 +54,7 @@ void NavMeshAgent::onDestroy() {
 
 bool NavMeshAgent::setDestination(const eng::vec3& target) {
     if (!isActiveAndEnabled()) return false;
-    if (crowd_ && crowd_->contains(id_)) return crowd_->setDestination(id_, target);
+    if (inCrowd()) return crowd_->setDestination(id_, target);
     // Not on a mesh yet: taken when the agent joins one.
     pending_ = target;
     hasPending_ = true;
@@ -62,32 +62,32 @@ bool NavMeshAgent::setDestination(const eng::vec3& target) {
 }
 
 eng::vec3 NavMeshAgent::destination() const {
-    if (crowd_ && crowd_->contains(id_)) return crowd_->destination(id_);
+    if (inCrowd()) return crowd_->destination(id_);
     return hasPending_ ? pending_ : transform().position();
 }
 
 bool NavMeshAgent::hasDestination() const {
-    if (crowd_ && crowd_->contains(id_)) return crowd_->hasDestination(id_);
+    if (inCrowd()) return crowd_->hasDestination(id_);
     return hasPending_;
 }
 
 float NavMeshAgent::remainingDistance() const {
-    if (crowd_ && crowd_->contains(id_)) return crowd_->remainingDistance(id_);
+    if (inCrowd()) return crowd_->remainingDistance(id_);
     return hasPending_ ? glm::length(pending_ - transform().position()) : 0.0f;
 }
 
 bool NavMeshAgent::pathPending() const {
-    if (crowd_ && crowd_->contains(id_)) return crowd_->pathPending(id_);
+    if (inCrowd()) return crowd_->pathPending(id_);
     return hasPending_;
 }
 
 bool NavMeshAgent::hasPath() const {
-    return crowd_ && crowd_->contains(id_) && crowd_->hasPath(id_);
+    return inCrowd() && crowd_->hasPath(id_);
 }
 
 void NavMeshAgent::setStopped(bool stopped) {
     stopped_ = stopped;
-    if (crowd_ && crowd_->contains(id_)) {
+    if (inCrowd()) {
         applied_.speed = params().speed;
         crowd_->setSpeed(id_, applied_.speed);
     }
@@ -95,12 +95,12 @@ void NavMeshAgent::setStopped(bool stopped) {
 
 void NavMeshAgent::resetPath() {
     hasPending_ = false;
-    if (crowd_ && crowd_->contains(id_)) crowd_->resetPath(id_);
+    if (inCrowd()) crowd_->resetPath(id_);
 }
 
 bool NavMeshAgent::warp(const eng::vec3& position) {
     hasPending_ = false;
-    if (!(crowd_ && crowd_->contains(id_))) {
+    if (!inCrowd()) {
         transform().setPosition(position);
         return false;
     }
@@ -110,15 +110,15 @@ bool NavMeshAgent::warp(const eng::vec3& position) {
 }
 
 eng::vec3 NavMeshAgent::velocity() const {
-    return crowd_ && crowd_->contains(id_) ? crowd_->velocity(id_) : eng::vec3(0.0f);
+    return inCrowd() ? crowd_->velocity(id_) : eng::vec3(0.0f);
 }
 
 eng::vec3 NavMeshAgent::position() const {
-    return crowd_ && crowd_->contains(id_) ? crowd_->position(id_) : transform().position();
+    return inCrowd() ? crowd_->position(id_) : transform().position();
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
-    return crowd_ && crowd_->contains(id_) && isActiveAndEnabled();
+    return inCrowd() && isActiveAndEnabled();
 }
 
 }  // namespace nav

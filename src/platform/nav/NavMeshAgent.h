@@ -64,6 +64,7 @@ public:
 private:
     friend class NavigationSystem;
     AgentParams params() const;
+    bool inCrowd() const { return crowd_ && crowd_->contains(id_); }
 
     AgentId id_;
     Crowd* crowd_ = nullptr;  // the crowd id_ belongs to

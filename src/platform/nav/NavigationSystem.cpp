@@ -183,11 +183,7 @@ bool NavigationSystem::ensure(eng::Engine& engine) {
         // The file's own record of the geometry and settings it was baked from decides; file times
         // do not, since a checkout of the repository sets them in any order.
         auto loaded = NavMesh::load(config_.file, why);
-        NavMeshSettings wanted = config_.settings;
-        wanted.buildThreads = 0;  // how a mesh was built does not change what was built
-        NavMeshSettings had = loaded ? loaded->settings() : wanted;
-        had.buildThreads = 0;
-        if (loaded && (had != wanted || loaded->sourceHash() != hashGeometry(geometry))) {
+        if (loaded && !loaded->bakedFrom(geometry, config_.settings)) {
             why = "it was baked from other geometry or settings";
             loaded.reset();
         }

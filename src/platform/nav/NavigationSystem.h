@@ -10,7 +10,8 @@
 //
 // A baked file is used instead when one is kept with the scene (the scene file's name with
 // ".navmesh", beside it, unless the scene names another) and was baked from the same geometry and
-// settings (the file records both); otherwise the mesh is built (and the reason logged). bake() writes the file; `hunt --bake-navmesh SCENE` is the way to call it.
+// settings (the file records both); otherwise the mesh is built (and the reason logged). bake()
+// writes the file; `hunt --bake-navmesh SCENE` is the way to call it.
 //
 // Scene settings, all optional, in the scene file's "environment":
 //   "navigation": { "layers": [0, 10], "file": "Name.navmesh", "maxAgents": 256,

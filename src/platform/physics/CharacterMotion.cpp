@@ -250,7 +250,8 @@ uint32_t PhysicsWorld::Impl::moveCharacter(Record& r, const glm::vec3& displacem
         return m;
     };
 
-    const bool canStep = c.grounded && d.stepOffset > 0 && horizontal.length2() > kTiny * kTiny;
+    const bool canStep =
+        (c.flags & CollisionBelow) != 0 && d.stepOffset > 0 && horizontal.length2() > kTiny * kTiny;
     MoveResult result = attempt(canStep ? d.stepOffset : 0.0f);
     if (canStep) {
         // A step that ends on a wall, or on an edge higher than the step offset (the round
@@ -264,7 +265,6 @@ uint32_t PhysicsWorld::Impl::moveCharacter(Record& r, const glm::vec3& displacem
     if (r.inWorld) world->updateSingleAabb(obj);
     r.pose.position = toGlm(result.position - r.shapeOffset);
     c.flags = result.flags;
-    c.grounded = (result.flags & CollisionBelow) != 0;
     return c.flags;
 }
 

@@ -30,8 +30,7 @@ enum class Kind { Static, Kinematic, Dynamic, Character };
 
 struct CharacterState {
     CharacterDesc desc;
-    uint32_t flags = CollisionNone;
-    bool grounded = false;
+    uint32_t flags = CollisionNone;  // of the last move; CollisionBelow means grounded
 };
 
 struct Record {
@@ -91,7 +90,8 @@ struct PhysicsWorld::Impl {
 
     // records
     Record* find(ColliderId id) const;
-    ColliderId allocate(std::unique_ptr<Record> record);
+    // Gives the record a slot and an id, and builds it into the world.
+    ColliderId add(std::unique_ptr<Record> record);
     bool buildShape(Record& r);
     void buildObject(Record& r);
     void addToWorld(Record& r);

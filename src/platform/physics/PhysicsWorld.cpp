@@ -14,10 +14,6 @@ namespace {
 constexpr float kFriction = 0.8f;  // Bullet multiplies the two sides: 0.64 between two defaults
 constexpr float kMinMass = 1e-4f;
 
-glm::vec3 absScale(const glm::vec3& s) {
-    return glm::abs(s);
-}
-
 template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
@@ -118,7 +114,7 @@ Record* PhysicsWorld::Impl::find(ColliderId id) const {
     return slots[id.index].get();
 }
 
-ColliderId PhysicsWorld::Impl::allocate(std::unique_ptr<Record> record) {
+ColliderId PhysicsWorld::Impl::add(std::unique_ptr<Record> record) {
     uint32_t index;
     if (!freeSlots.empty()) {
         index = freeSlots.back();
@@ -133,13 +129,17 @@ ColliderId PhysicsWorld::Impl::allocate(std::unique_ptr<Record> record) {
     generations[index] = gen;
     record->id = ColliderId{index, gen};
     record->serial = nextSerial++;
+    Record& r = *record;
     slots[index] = std::move(record);
     ++liveCount;
-    return slots[index]->id;
+    buildShape(r);
+    buildObject(r);
+    addToWorld(r);
+    return r.id;
 }
 
 bool PhysicsWorld::Impl::buildShape(Record& r) {
-    const glm::vec3 s = absScale(r.scale);
+    const glm::vec3 s = glm::abs(r.scale);
     // The old shape may point into the old mesh interface: drop it first.
     r.btShape.reset();
     r.meshInterface.reset();
@@ -439,12 +439,7 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& desc) {
     r->pose = desc.pose;
     r->pose.rotation = glm::normalize(r->pose.rotation);
     r->scale = desc.scale;
-    const ColliderId id = impl_->allocate(std::move(r));
-    Record& rec = *impl_->find(id);
-    impl_->buildShape(rec);
-    impl_->buildObject(rec);
-    impl_->addToWorld(rec);
-    return id;
+    return impl_->add(std::move(r));
 }
 
 void PhysicsWorld::destroyCollider(ColliderId id) {
@@ -518,7 +513,6 @@ void PhysicsWorld::setLayer(ColliderId id, int layer) {
     if (!r || layer < 0 || layer >= kLayerCount || r->layer == layer) return;
     r->pose = impl_->currentPose(*r);
     r->layer = layer;
-    if (r->isCharacter) r->character.desc.layer = layer;
     impl_->rebuild(*r);
 }
 
@@ -841,12 +835,7 @@ ColliderId PhysicsWorld::createCharacter(const CharacterDesc& desc) {
     r->enabled = desc.enabled;
     r->layer = desc.layer;
     r->pose.position = desc.position;
-    const ColliderId id = impl_->allocate(std::move(r));
-    Record& rec = *impl_->find(id);
-    impl_->buildShape(rec);
-    impl_->buildObject(rec);
-    impl_->addToWorld(rec);
-    return id;
+    return impl_->add(std::move(r));
 }
 
 bool PhysicsWorld::isCharacter(ColliderId id) const {
@@ -862,23 +851,12 @@ uint32_t PhysicsWorld::move(ColliderId id, const glm::vec3& displacement) {
 
 bool PhysicsWorld::isGrounded(ColliderId id) const {
     const Record* r = impl_->find(id);
-    return r && r->isCharacter && r->character.grounded;
+    return r && r->isCharacter && (r->character.flags & CollisionBelow) != 0;
 }
 
 uint32_t PhysicsWorld::collisionFlags(ColliderId id) const {
     const Record* r = impl_->find(id);
     return r && r->isCharacter ? r->character.flags : CollisionNone;
-}
-
-CharacterDesc PhysicsWorld::characterDesc(ColliderId id) const {
-    const Record* r = impl_->find(id);
-    if (!r || !r->isCharacter) return {};
-    CharacterDesc d = r->character.desc;
-    d.position = r->pose.position;
-    d.enabled = r->enabled;
-    d.userData = r->userData;
-    d.layer = r->layer;
-    return d;
 }
 
 void PhysicsWorld::setCharacterGeometry(ColliderId id, float radius, float height, const glm::vec3& center) {

@@ -104,7 +104,6 @@ public:
     uint32_t move(ColliderId id, const glm::vec3& displacement);
     bool isGrounded(ColliderId id) const;
     uint32_t collisionFlags(ColliderId id) const;
-    CharacterDesc characterDesc(ColliderId id) const;
     void setCharacterGeometry(ColliderId id, float radius, float height, const glm::vec3& center);
     void setCharacterLimits(ColliderId id, float slopeLimit, float stepOffset);
 

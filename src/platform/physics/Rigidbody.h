@@ -62,7 +62,6 @@ private:
     friend class PhysicsSystem;
     friend class Collider;
     BodyDesc desc() const;
-    bool simulated() const { return !isKinematic; }
     // Takes over `c` when it has no body yet; true when it did.
     bool attach(Collider& c);
     void detach();

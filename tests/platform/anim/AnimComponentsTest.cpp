@@ -44,7 +44,8 @@ TEST_F(AnimComponentsTest, SceneNamesTheirDescriptionsAndFramesAdvanceThem) {
 }
 
 TEST_F(AnimComponentsTest, UnknownDescriptionIsOneSceneError) {
-    EXPECT_FALSE(w.loadJson("A", R"({"objects": [{"name": "X", "components": [{"type": "Animator", "controller": "nope"}]}]})"));
+    EXPECT_FALSE(w.loadJson(
+        "A", R"({"objects": [{"name": "X", "components": [{"type": "Animator", "controller": "nope"}]}]})"));
     EXPECT_TRUE(w.log().anyContaining("field \"controller\""));
 }
 
