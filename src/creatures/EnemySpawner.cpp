@@ -2,7 +2,6 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 
 namespace game {

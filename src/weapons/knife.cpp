@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/kits/GrenadeThrower.h"
 #include "platform/kits/PlayerController.h"
 #include "platform/kits/RaycastFirer.h"
 #include "platform/kits/VirtualInput.h"
@@ -197,15 +198,11 @@ void knife::doswitch() {
     if (busy()) return;
     anim::AnimationComponent* a = myanimation.get();
     if (!a) return void(setupError("there is no Animation component on the knife"));
-    if (isA) {
-        if (!a->setDefaultClip(switchB)) return void(setupError("switchB is not in the clip set"));
-        a->play();
-        isA = false;
-    } else {
-        if (!a->setDefaultClip(switchA)) return void(setupError("switchA is not in the clip set"));
-        a->play();
-        isA = true;
-    }
+    // Set A switches into B and back.
+    if (!a->setDefaultClip(isA ? switchB : switchA))
+        return void(setupError(isA ? "switchB is not in the clip set" : "switchA is not in the clip set"));
+    a->play();
+    isA = !isA;
     audio::AudioSource* src = myAudioSource.get();
     if (!src) return void(setupError("myAudioSource is not set"));
     src->setClip(readySound);
@@ -229,7 +226,7 @@ eng::Routine knife::setThrowGrenade() {
     if (eng::GameObject* g = grenadethrower.get()) {
         auto* animator = g->getComponent<anim::AnimatorComponent>();
         if (!animator) animator = g->getComponentInChildren<anim::AnimatorComponent>(true);
-        if (animator) length = animator->stateLength("throwAnim");
+        if (animator) length = animator->stateLength(kits::GrenadeThrower::kThrowState);
     }
     if (!length) {
         setupError("the grenade thrower has no \"throwAnim\" state");

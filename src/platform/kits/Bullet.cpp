@@ -1,11 +1,11 @@
 #include "platform/kits/Bullet.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/engine/Log.h"
 #include "platform/kits/HitReceiver.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace kits {
@@ -36,8 +36,7 @@ void Bullet::bind(eng::Binder<Bullet>& b) {
 uint32_t Bullet::layerMask() const {
     if (hitLayers.empty()) return phys::kDefaultRaycastLayers;
     uint32_t m = 0;
-    for (int l : hitLayers)
-        if (l >= 0 && l < phys::kLayerCount) m |= 1u << l;
+    for (int l : hitLayers) m |= phys::layerBit(l);
     return m;
 }
 

@@ -3,7 +3,6 @@
 #include "platform/anim/AnimComponents.h"
 #include "platform/engine/Log.h"
 #include "platform/kits/WeaponSelector.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 

@@ -4,7 +4,6 @@
 
 #include "platform/engine/Random.h"
 #include "platform/kits/ShotLayers.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace kits {
@@ -50,7 +49,7 @@ int RaycastFirer::fire() {
     for (int i = 0; i < projectileCount; ++i) {
         const float a = eng::Random::range(-inaccuracy, inaccuracy);
         const float b = eng::Random::range(-inaccuracy, inaccuracy);
-        if (cast(castDirection(a, b), range, force, damage, impactEffect.get(), true)) ++struck;
+        if (cast(castDirection(a, b), range, force, damage, impactEffect.get())) ++struck;
         if (!self) break;
     }
     return struck;
@@ -59,11 +58,11 @@ int RaycastFirer::fire() {
 bool RaycastFirer::meleeShot() {
     const float r1 = eng::Random::range(-kMeleeSpread, kMeleeSpread);
     const float r2 = eng::Random::range(-kMeleeSpread, kMeleeSpread);
-    return cast(castDirection(r1, r2), kMeleeReach, kMeleePush, kMeleeDamage, meleeImpact.get(), true);
+    return cast(castDirection(r1, r2), kMeleeReach, kMeleePush, kMeleeDamage, meleeImpact.get());
 }
 
 bool RaycastFirer::cast(const eng::vec3& direction, float reach, float push, float amount,
-                        eng::GameObject* otherEffect, bool attachOther) {
+                        eng::GameObject* otherEffect) {
     const float len = glm::length(direction);
     if (len < 1e-6f) return false;
     const eng::vec3 dir = direction / len;
@@ -89,7 +88,7 @@ bool RaycastFirer::cast(const eng::vec3& direction, float reach, float push, flo
     eng::GameObject* fx = engine.instantiate(*source, hit.point, upAlong(hit.normal));
     if (!fx) return true;
     fx->setActive(true);
-    if (!flesh && attachOther && o && !o->destroyPending()) fx->transform().setParent(&o->transform(), true);
+    if (!flesh && o && !o->destroyPending()) fx->transform().setParent(&o->transform(), true);
     if (effectLifeTime > 0) engine.destroy(fx, effectLifeTime);
     lastEffect_ = fx;
     return true;

@@ -54,8 +54,8 @@ public:
     eng::Ref<eng::GameObject> lastEffect() const { return lastEffect_; }
 
 private:
-    bool cast(const eng::vec3& direction, float reach, float push, float amount, eng::GameObject* otherEffect,
-              bool attachOther);
+    bool cast(const eng::vec3& direction, float reach, float push, float amount,
+              eng::GameObject* otherEffect);
 
     phys::RaycastHit lastHit_;
     eng::Ref<eng::GameObject> lastEffect_;

@@ -1,5 +1,6 @@
 #include "platform/kits/Scenario.h"
 
+#include "platform/engine/Reflection.h"
 #include "platform/physics/Collider.h"
 
 namespace kits {
@@ -19,15 +20,6 @@ bool aimPoint(eng::GameObject& target, eng::vec3& out) {
     }
     out = any ? box.center() : target.transform().position();
     return any;
-}
-
-bool readVec3(const eng::Json& j, eng::vec3& v) {
-    if (!j.is_array() || j.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!j[size_t(i)].is_number()) return false;
-        v[i] = j[size_t(i)].get<float>();
-    }
-    return true;
 }
 
 }  // namespace
@@ -57,7 +49,8 @@ bool fireBulletStep(eng::Engine& engine, const eng::Json& step, std::string& fai
         return failure = "fire needs an object path", false;
     const std::string path = step["fire"].get<std::string>();
     eng::vec3 from;
-    if (!step.contains("from") || !readVec3(step["from"], from))
+    std::string why;  // the step's own failure text says it better
+    if (!step.contains("from") || !eng::readNumbers(step["from"], &from.x, 3, why))
         return failure = "fire needs \"from\": [x, y, z]", false;
     eng::GameObject* target = engine.findByPath(path);
     if (!target) return failure = "no object at \"" + path + "\"", false;

@@ -12,7 +12,5 @@ inline constexpr float kAxisPressThreshold = 0.1f;
 
 // Held this frame, as a button or as an axis above the threshold.
 bool virtualPressed(const eng::Input& input, std::string_view name);
-// The same on the live engine's input.
-bool virtualPressed(std::string_view name);
 
 }  // namespace kits
