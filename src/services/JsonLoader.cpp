@@ -67,10 +67,7 @@ void JsonLoader::start() {
 eng::Routine JsonLoader::GetRequest(std::string uri, int type) {
     web::TextRequest request = web::WebSystem::get().client().getText(uri);
     CancelOnExit<web::TextResult> release{request};
-    // A named awaiter: GCC 12 destroys a lambda capture with a destructor twice when the awaiter
-    // is a temporary of the co_await expression.
-    eng::WaitUntil answered{[&request] { return !request.isPending(); }};
-    co_await answered;
+    co_await eng::WaitUntil{[&request] { return !request.isPending(); }};
     if (!request.isDone()) co_return;  // cancelled: the web layer shut down first
     const web::TextResult& r = request.result();
     const std::string label = uri.substr(uri.rfind('/') + 1);
@@ -130,8 +127,7 @@ eng::Routine JsonLoader::LoadTextureFromServer(std::string url, int count) {
     web::ImageRequest request = web::WebSystem::get().client().getImage(url);
     CancelOnExit<web::ImageResult> release{request};
     eng::Log::info("Request");
-    eng::WaitUntil answered{[&request] { return !request.isPending(); }};
-    co_await answered;
+    co_await eng::WaitUntil{[&request] { return !request.isPending(); }};
     if (!request.isDone()) co_return;
     const web::ImageResult& r = request.result();
     // An answer that does not decode as an image fails like a network error: the slot stays empty.

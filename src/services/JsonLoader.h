@@ -35,7 +35,6 @@ public:
     eng::Routine GetRequest(std::string uri, int type);
     eng::Routine LoadTextureFromServer(std::string url, int count);
 
-    const GeoData& geo() const { return geoObject; }
     const std::vector<std::string>& countries() const { return geoList; }
 
 private:

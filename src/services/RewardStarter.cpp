@@ -1,10 +1,8 @@
 #include "services/RewardStarter.h"
 
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
 #include "services/AdsInit.h"
 #include "state/Cash.h"
-#include "state/Keys.h"
 
 namespace game {
 
@@ -26,6 +24,8 @@ void RewardStarter::GetCoinsBtn() {
     service->ShowRewardedAd(&gameObject(), "GetCoins");
 }
 
-void RewardStarter::GetCoins() { addCash(500); }
+void RewardStarter::GetCoins() {
+    addCash(500);
+}
 
 }  // namespace game

@@ -1,18 +1,15 @@
 // The region lookup and promo feed, against a real HTTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <stb_image_write.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "ServicesTestSupport.h"
+#include "platform/web/TestServer.h"  // the web client tests' local endpoints
 #include "services/JsonLoader.h"
 
 using game::JsonLoader;
@@ -30,39 +27,15 @@ std::string png(int width, int height) {
     return out;
 }
 
-// A port on 127.0.0.1 that is bound but not listening: every connection is refused.
-class RefusingPort {
-public:
-    RefusingPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            throw std::runtime_error("no refusing port");
-        port_ = ntohs(addr.sin_port);
-    }
-    ~RefusingPort() { ::close(fd_); }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 class JsonLoaderTest : public servicestest::ServicesTest {
 protected:
     void SetUp() override {
-        server_.Get("/ads_edit/jsons/Ventaloop.json",
-                    [this](const httplib::Request&, httplib::Response& res) {
-                        ++feedHits_;
-                        res.set_content(feed_, "application/json");
-                    });
-        server_.Get(R"(/icons/(\w+)\.png)", [](const httplib::Request& req, httplib::Response& res) {
+        httplib::Server& http = server_.http();
+        http.Get("/ads_edit/jsons/Ventaloop.json", [this](const httplib::Request&, httplib::Response& res) {
+            ++feedHits_;
+            res.set_content(feed_, "application/json");
+        });
+        http.Get(R"(/icons/(\w+)\.png)", [](const httplib::Request& req, httplib::Response& res) {
             if (req.matches[1] == "missing") {
                 res.status = 404;
                 res.set_content("no such icon", "text/plain");
@@ -72,7 +45,7 @@ protected:
                 res.set_content(png(req.matches[1] == "wide" ? 3 : 2, 2), "image/png");
             }
         });
-        server_.Get(R"(/geo/(\w+)/json.gp)", [](const httplib::Request& req, httplib::Response& res) {
+        http.Get(R"(/geo/(\w+)/json.gp)", [](const httplib::Request& req, httplib::Response& res) {
             std::string code = req.matches[1];
             res.set_content(code == "none"
                                 ? R"({"geoplugin_city": "X"})"
@@ -80,31 +53,28 @@ protected:
                                       R"(", "geoplugin_countryName": "Somewhere"})",
                             "application/json");
         });
-        server_.Get("/missing/Ventaloop.json", [](const httplib::Request&, httplib::Response& res) {
+        http.Get("/missing/Ventaloop.json", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
         });
-        server_.Get("/bad/Ventaloop.json", [](const httplib::Request&, httplib::Response& res) {
+        http.Get("/bad/Ventaloop.json", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"timer": 5, "array": [{"URL": )", "application/json");
         });
-        server_.Get("/wrong/json.gp", [](const httplib::Request&, httplib::Response& res) {
+        http.Get("/wrong/json.gp", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"geoplugin_countryCode": 49})", "application/json");
         });
-        server_.Get("/big/Ventaloop.json", [](const httplib::Request&, httplib::Response& res) {
+        http.Get("/big/Ventaloop.json", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"timer": 1, "pad": ")" + std::string(8192, 'x') + R"("})",
                             "application/json");
         });
-        server_.Get("/slow/Ventaloop.json", [this](const httplib::Request&, httplib::Response& res) {
+        http.Get("/slow/Ventaloop.json", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(slowMutex_);
             slowArrived_ = true;
             slowCv_.notify_all();
             slowCv_.wait_for(lock, std::chrono::seconds(10), [this] { return slowRelease_; });
             res.set_content("{}", "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server_.start();
         w.engine().config().set("web.maxBodyBytes", "4096");
         setFeed({"/icons/a.png", "/icons/missing.png", "/icons/wide.png"});
         setAddresses(url("/ads_edit/jsons/Ventaloop.json"), url("/geo/DE/json.gp"));
@@ -118,12 +88,9 @@ protected:
         // Kept-alive connections would hold the server's stop for its keep-alive time-out.
         if (auto* web = w.engine().findSystem<web::WebSystem>()) web->client().shutdown();
         server_.stop();
-        thread_.join();
     }
 
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return server_.url(path); }
     void setAddresses(const std::string& feed, const std::string& country) {
         w.engine().config().set(std::string(eng::config::promoFeedUrl), feed);
         w.engine().config().set(std::string(eng::config::countryLookupUrl), country);
@@ -169,9 +136,7 @@ protected:
     }
     int countOf(const std::string& text) const { return w.log().count(text); }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    webtest::TestServer server_{std::make_unique<httplib::Server>()};
     std::string feed_;
     std::atomic<int> feedHits_{0};
     std::mutex slowMutex_;
@@ -267,7 +232,7 @@ TEST_F(JsonLoaderTest, TheEuropeanUnionIsTwentySevenCodesInOrder) {
 }
 
 TEST_F(JsonLoaderTest, FailedRequestsLogTheirLabelAndLeaveTheDefaults) {
-    RefusingPort refusing;
+    webtest::RawPort refusing(/*listening=*/false);
     struct Case {
         std::string feed, country;
         std::string feedPrefix, countryPrefix;  // the error lines, up to the web layer's own text
