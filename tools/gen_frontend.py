@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Generates the front-end scenes of Hunter (MainMenu, LevelSelection), the front-end test fixture
 and the front end's texture recipes from one description, so that the three scenes keep the same
-structure. Run from the repository root: python3 gen_frontend.py"""
+structure. Run from the repository root: python3 tools/gen_frontend.py [ROOT]"""
 import json
+import math
 import os
 import sys
 
@@ -77,7 +78,7 @@ def call(target, type_, method, arg=None, dynamic=False):
 
 
 def set_active(target, on):
-    return {"target": "#" + target, "type": "GameObject", "method": "SetActive", "arg": on}
+    return call(target, "GameObject", "SetActive", on)
 
 
 def obj(name, comps=(), children=(), id_=None, active=True, **kw):
@@ -108,11 +109,16 @@ def button(ids, name, caption, rect, on_click, color=ACCENT, text_color=DARK, si
                id_=id_ or ids(name[0].lower() + name[1:]), active=active)
 
 
-def cash_chip(ids, text_id, rect):
-    return obj("CashChip", [rect, image((1, 1, 1, 1), "fe_chip", raycast=False)], [
+def coin_chip(name, label_name, text_id, rect, id_, active=True):
+    """A chip with a coin and an amount: the cash display and the price groups."""
+    return obj(name, [rect, image((1, 1, 1, 1), "fe_chip", raycast=False)], [
         obj("Coin", [rt((0, 0.5), (56, 56), (44, 0)), image((1, 1, 1, 1), "icon_coin", raycast=False)]),
-        label("Cash", "0", 40, TEXT, "MiddleRight", True, stretch((84, 0, 28, 0)), id_=text_id, wrap=False),
-    ], id_=ids("cashChip"))
+        label(label_name, "0", 40, TEXT, "MiddleRight", True, stretch((84, 0, 28, 0)), id_=text_id, wrap=False),
+    ], id_=id_, active=active)
+
+
+def cash_chip(ids, text_id, rect):
+    return coin_chip("CashChip", "Cash", text_id, rect, ids("cashChip"))
 
 
 def window(ids, name, size, title, message, buttons, id_=None, active=False, sprite="fe_panel"):
@@ -528,11 +534,8 @@ def gun_shop(ids, variant, guns, skin_guns):
         obj("Pager", [rt(size=(400, 30), pos=(0, -170))], dots),
         obj("Stats", [rt((0, 0), (920, 250), (50, 40), (0, 0)), image((1, 1, 1, 1), "fe_panel_wide",
                                                                      raycast=False)], stats_rows),
-        obj("Price", [rt((1, 0), (330, 84), (-60, 480), (1, 0)), image((1, 1, 1, 1), "fe_chip", raycast=False)], [
-            obj("Coin", [rt((0, 0.5), (56, 56), (44, 0)), image((1, 1, 1, 1), "icon_coin", raycast=False)]),
-            label("PriceText", "0", 40, TEXT, "MiddleRight", True, stretch((84, 0, 28, 0)), id_="priceText",
-                  wrap=False),
-        ], id_="priceGroup", active=False),
+        coin_chip("Price", "PriceText", "priceText", rt((1, 0), (330, 84), (-60, 480), (1, 0)), "priceGroup",
+                  active=False),
         button(ids, "Buy", "BUY", rt((1, 0), (330, 110), (-60, 340), (1, 0)), [call(G, "GunSelection", "BuyGun")],
                color=GREEN, text_color=TEXT, size=46, id_="buyGun", active=False),
         button(ids, "Skins", "SKINS", rt((1, 0), (330, 110), (-60, 200), (1, 0)),
@@ -565,11 +568,8 @@ def gun_shop(ids, variant, guns, skin_guns):
             label("Header", "CHOOSE A SKIN", 36, DIM, bold=True, rect=rt((0.5, 1), (900, 60), (0, -40))),
             obj("Groups", [rt(size=(1040, 260), pos=(0, -30))], groups),
         ]),
-        obj("SkinPrice", [rt((1, 0), (330, 84), (-60, 480), (1, 0)), image((1, 1, 1, 1), "fe_chip", raycast=False)], [
-            obj("Coin", [rt((0, 0.5), (56, 56), (44, 0)), image((1, 1, 1, 1), "icon_coin", raycast=False)]),
-            label("PriceText", "0", 40, TEXT, "MiddleRight", True, stretch((84, 0, 28, 0)), id_="skinPriceText",
-                  wrap=False),
-        ], id_="skinPrice", active=False),
+        coin_chip("SkinPrice", "PriceText", "skinPriceText", rt((1, 0), (330, 84), (-60, 480), (1, 0)), "skinPrice",
+                  active=False),
         button(ids, "BuySkin", "BUY SKIN", rt((1, 0), (330, 110), (-60, 340), (1, 0)),
                [call(G, "GunSkins", "BuySkin")], color=GREEN, text_color=TEXT, size=40, id_="buySkin",
                active=False),
@@ -641,7 +641,6 @@ def textures():
     panel_fill, panel_edge = [0.06, 0.08, 0.07, 0.86], [0.93, 0.66, 0.25, 0.8]
     gear = [{"circle": [64, 64, 34], "stroke": 14, "color": white}]
     for a in range(8):
-        import math
         t = a * math.pi / 4
         gear.append({"line": [64 + 34 * math.cos(t), 64 + 34 * math.sin(t), 64 + 52 * math.cos(t),
                               64 + 52 * math.sin(t)], "width": 16, "color": white})

@@ -9,7 +9,8 @@
 Every scene is one GamePlay mission (the MissionHUD prefab) with twenty levels: a level object,
 its record, its spawn point. Props are placed on the terrain's own height field, which this script
 computes the way the engine does, so trees, rocks and animals stand on the ground and the shooter
-sees the animals over the dunes. The output is deterministic (fixed seeds, rounded numbers). Run from the repository root: python3 tools/gen_missions.py [ROOT]
+sees the animals over the dunes. The output is deterministic (fixed seeds, rounded numbers).
+Run from the repository root: python3 tools/gen_missions.py [ROOT]
 
   python3 tools/gen_missions.py --measure [HUNT]   prints the headless frame time of each scene's
                                                    levels 0, 10 and 19 in play (HUNT defaults to
@@ -251,37 +252,43 @@ def static_collider(kind, **kw):
     return c
 
 
+def prop(name, model, pos, yaw, collider, scale=None, color=None):
+    """A static prop: its model, turned `yaw` degrees about Y, with one collider."""
+    o = {"name": name, "position": pos, "rotation": [0, r2(yaw), 0]}
+    if scale is not None:
+        o["scale"] = scale
+    renderer = {"type": "MeshRenderer", "model": model}
+    if color is not None:
+        renderer["color"] = color
+    o["components"] = [renderer, collider]
+    return o
+
+
 def tree(name, x, y, z, yaw, scale, tint):
-    return {"name": name, "position": vec(x, y - 0.1, z), "rotation": [0, r2(yaw), 0],
-            "scale": [r2(scale), r2(scale), r2(scale)],
-            "components": [{"type": "MeshRenderer", "model": "Tree", "color": tint},
-                           static_collider("CapsuleCollider", center=[0, 1.5, 0], radius=0.3, height=3.0)]}
+    return prop(name, "Tree", vec(x, y - 0.1, z), yaw,
+                static_collider("CapsuleCollider", center=[0, 1.5, 0], radius=0.3, height=3.0),
+                scale=[r2(scale), r2(scale), r2(scale)], color=tint)
 
 
 def rock(name, x, y, z, yaw, scale, tint):
-    return {"name": name, "position": vec(x, y - 0.15, z), "rotation": [0, r2(yaw), 0],
-            "scale": [r2(scale), r2(scale * 0.9), r2(scale)],
-            "components": [{"type": "MeshRenderer", "model": "Rock", "color": tint},
-                           static_collider("BoxCollider", center=[0, 0.45, 0], size=[2.0, 1.0, 1.6])]}
+    return prop(name, "Rock", vec(x, y - 0.15, z), yaw,
+                static_collider("BoxCollider", center=[0, 0.45, 0], size=[2.0, 1.0, 1.6]),
+                scale=[r2(scale), r2(scale * 0.9), r2(scale)], color=tint)
 
 
 def tent(name, x, y, z, yaw):
-    return {"name": name, "position": vec(x, y - 0.05, z), "rotation": [0, r2(yaw), 0],
-            "components": [{"type": "MeshRenderer", "model": "Tent"},
-                           static_collider("BoxCollider", center=[0, 0.55, 0], size=[2.2, 1.1, 2.5])]}
+    return prop(name, "Tent", vec(x, y - 0.05, z), yaw,
+                static_collider("BoxCollider", center=[0, 0.55, 0], size=[2.2, 1.1, 2.5]))
 
 
 def jeep(name, x, y, z, yaw):
-    return {"name": name, "position": vec(x, y, z), "rotation": [0, r2(yaw), 0],
-            "components": [{"type": "MeshRenderer", "model": "Jeep"},
-                           static_collider("BoxCollider", center=[0, 0.8, 0], size=[1.8, 1.5, 4.0])]}
+    return prop(name, "Jeep", vec(x, y, z), yaw,
+                static_collider("BoxCollider", center=[0, 0.8, 0], size=[1.8, 1.5, 4.0]))
 
 
 def crate(name, x, y, z, yaw, scale=0.8):
-    return {"name": name, "position": vec(x, y, z), "rotation": [0, r2(yaw), 0],
-            "scale": [scale, scale, scale],
-            "components": [{"type": "MeshRenderer", "model": "Crate"},
-                           static_collider("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])]}
+    return prop(name, "Crate", vec(x, y, z), yaw, static_collider("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1]),
+                scale=[scale, scale, scale])
 
 
 def walls():

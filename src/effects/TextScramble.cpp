@@ -3,9 +3,8 @@
 #include <string>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/Settings.h"
 #include "platform/ui/Text.h"
-#include "state/Keys.h"
+#include "state/Cash.h"
 
 namespace game {
 
@@ -23,10 +22,9 @@ void TextScramble::Refresh() {
         eng::Log::error("TextScramble on \"" + gameObject().name() + "\" has no Text on its object");
         return;
     }
-    const int cash = eng::engine().settings().getInt(keys::Cash);
     // Two scrambles on one text would fight over it; the newest value wins.
     tween_.kill();
-    tween_ = tween::text(*text, std::to_string(cash), kSeconds, true, tween::ScrambleMode::Numerals);
+    tween_ = tween::text(*text, std::to_string(cash()), kSeconds, true, tween::ScrambleMode::Numerals);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "platform/tween/TweenAnimation.h"
+#include "state/Cash.h"
 #include "state/GameManager.h"
 #include "state/Keys.h"
 #include "state/SoundCall.h"
@@ -75,7 +76,7 @@ void Level_Selection::update() {
 }
 
 void Level_Selection::showCash() {
-    if (ui::Text* t = Cash.get()) t->text = std::to_string(store().getInt(keys::Cash));
+    if (ui::Text* t = Cash.get()) t->text = std::to_string(cash());
 }
 
 eng::GameObject* Level_Selection::part(size_t level, int child) const {
@@ -89,14 +90,9 @@ eng::GameObject* Level_Selection::part(size_t level, int child) const {
     return &c->gameObject();
 }
 
-void Level_Selection::restartTween(size_t level) const {
+tween::TweenAnimation* Level_Selection::tweenOf(size_t level) const {
     eng::GameObject* button = level < Levels.size() ? Levels[level].get() : nullptr;
-    if (auto* t = button ? button->getComponent<tween::TweenAnimation>() : nullptr) t->DORestart();
-}
-
-void Level_Selection::pauseTween(size_t level) const {
-    eng::GameObject* button = level < Levels.size() ? Levels[level].get() : nullptr;
-    if (auto* t = button ? button->getComponent<tween::TweenAnimation>() : nullptr) t->DOPause();
+    return button ? button->getComponent<tween::TweenAnimation>() : nullptr;
 }
 
 void Level_Selection::CheckLevelsStatus() {
@@ -116,7 +112,7 @@ void Level_Selection::CheckLevelsStatus() {
         temp = n;
     }
     // A negative "UnlockedLevel" unlocks nothing, and the button of the earlier temp is restarted.
-    if (temp >= 0) restartTween(static_cast<size_t>(temp));
+    if (auto* t = temp >= 0 ? tweenOf(static_cast<size_t>(temp)) : nullptr) t->DORestart();
 }
 
 void Level_Selection::ChapterSelect(int chapNo) {
@@ -145,10 +141,10 @@ void Level_Selection::Level_Select(int levelNo) {
         // ones would otherwise stay lit.
         for (size_t i = 0; i < Levels.size(); ++i) {
             setActive(part(i, kHighlight), false);
-            pauseTween(i);
+            if (auto* t = tweenOf(i)) t->DOPause();
         }
         setActive(part(chosen, kHighlight), true);
-        restartTween(chosen);
+        if (auto* t = tweenOf(chosen)) t->DORestart();
     }
     // The story shows for locked levels too.
     auto story = [&](const std::vector<std::string>& list, const char* listName) {

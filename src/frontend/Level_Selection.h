@@ -21,6 +21,10 @@
 #include "platform/render/Texture.h"
 #include "platform/ui/Text.h"
 
+namespace tween {
+class TweenAnimation;
+}
+
 namespace game {
 
 class Level_Selection : public eng::Component {
@@ -86,8 +90,8 @@ private:
     ScreenSwitch backRow();
     // The button's child n, or null (with an error line naming the button) when it has none.
     eng::GameObject* part(size_t level, int child) const;
-    void restartTween(size_t level) const;
-    void pauseTween(size_t level) const;
+    // The button's tween animation, or null when it has none.
+    tween::TweenAnimation* tweenOf(size_t level) const;
 };
 
 }  // namespace game

@@ -102,7 +102,7 @@ void MainMenus::update() {
         store().setInt(keys::Nos, 0);
     }
     if (in.getKeyDown(eng::Key::Escape)) Exit_Dialogue();
-    if (ui::Text* t = Cash.get()) t->text = std::to_string(store().getInt(keys::Cash));
+    if (ui::Text* t = Cash.get()) t->text = std::to_string(cash());
 }
 
 void MainMenus::CallAd() {
@@ -178,9 +178,8 @@ void MainMenus::ActiveDeactive(eng::GameObject* obj) {
 }
 
 void MainMenus::openStorePage() {
-    // An empty address (the default) opens nothing rather than handing "" to the browser.
-    const std::string url = eng::engine().config().getString(eng::config::storePageUrl);
-    if (!url.empty()) eng::Platform::openURL(url);
+    // An empty address (the default) opens nothing: the platform never hands "" to the browser.
+    eng::Platform::openURL(eng::engine().config().getString(eng::config::storePageUrl));
 }
 
 void MainMenus::Rate_Us() {

@@ -65,10 +65,11 @@ eng::Routine Spawner::SpawnTargets(float duration) {
 }
 
 eng::GameObject* Spawner::nextTarget() {
-    const std::string who = "Spawner on " + eng::engine().pathOf(gameObject());
+    // Named only for an error line: a spawn that goes right builds no text.
+    auto who = [this] { return "Spawner on " + eng::engine().pathOf(gameObject()); };
     if (instantiateTerrorists) {
         if (Targets.empty() || SpawnPoints.empty()) {
-            eng::Log::error(who + ": the copying mode needs Targets and SpawnPoints; nothing is spawned");
+            eng::Log::error(who() + ": the copying mode needs Targets and SpawnPoints; nothing is spawned");
             return nullptr;
         }
         // Template first, then the point, as the scene's randomness expects.
@@ -77,8 +78,8 @@ eng::GameObject* Spawner::nextTarget() {
         eng::GameObject* templ = Targets[static_cast<size_t>(i)].get();
         eng::GameObject* point = SpawnPoints[static_cast<size_t>(j)].get();
         if (!templ || !point) {
-            eng::Log::error(who + ": Targets[" + std::to_string(i) + "] or SpawnPoints[" + std::to_string(j) +
-                            "] is not set; nothing is spawned");
+            eng::Log::error(who() + ": Targets[" + std::to_string(i) + "] or SpawnPoints[" +
+                            std::to_string(j) + "] is not set; nothing is spawned");
             return nullptr;
         }
         return eng::instantiate(*templ, point->transform().position(), eng::quat(1, 0, 0, 0));
@@ -87,13 +88,13 @@ eng::GameObject* Spawner::nextTarget() {
     // infinite spawning asks for more.
     if (spawnedamount >= static_cast<int>(Targets.size())) {
         eng::Log::error(
-            who + ": infinite spawning needs the copying mode; spawning stopped after the last of its " +
+            who() + ": infinite spawning needs the copying mode; spawning stopped after the last of its " +
             std::to_string(Targets.size()) + " targets");
         return nullptr;
     }
     eng::GameObject* placed = Targets[static_cast<size_t>(spawnedamount)].get();
     if (!placed) {
-        eng::Log::error(who + ": Targets[" + std::to_string(spawnedamount) +
+        eng::Log::error(who() + ": Targets[" + std::to_string(spawnedamount) +
                         "] is not set; spawning stopped");
         return nullptr;
     }

@@ -8,10 +8,6 @@
 
 #include "app/RegisterAll.h"
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <random>
 #include <string>
 
 #include "effects/register_effects.h"
@@ -21,7 +17,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
-#include "platform/engine/Random.h"
 #include "platform/engine/Settings.h"
 #include "platform/fader/Fader.h"
 #include "platform/render/RenderComponents.h"
@@ -51,73 +46,53 @@ protected:
     FrontEndTest() {
         // Every type of the game: the real mission scenes are loaded too.
         app::registerAllTypes();
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("hunt-frontend-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-        newRun();
+        beginRun();
     }
     ~FrontEndTest() override {
-        engine_.reset();
         game::GameManager::resetForNewRun();
         eng::Platform::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     // A new run of the game on the same data folder: a fresh engine and shared state.
     void newRun() {
         // The audio system, its pause included, belongs to the engine and starts anew with it.
-        engine_.reset();
+        w_.restart();
+        beginRun();
+    }
+    // The shared state and the installation settings that every run starts with.
+    void beginRun() {
         game::GameManager::resetForNewRun();
         eng::Platform::reset();
-        eng::Random::seed(12345);
-        eng::EngineOptions o;
-        o.assetsDir = test::assetsDir();
-        o.extraSceneDirs = {test::testDataDir() / "scenes"};
-        o.settingsFile = dir_ / "settings.json";
         // No web requests from the promo loader, and no ad ever fills.
-        o.config.set(std::string(eng::config::promoFeedUrl), "");
-        o.config.set(std::string(eng::config::countryLookupUrl), "");
-        o.config.set("ads.loadSeconds", "1000000");
-        o.config.set("ads.bannerInterval", "0");
-        engine_ = std::make_unique<eng::Engine>(o);
-        log_.clear();
+        eng::Config& c = w_.engine().config();
+        c.set(std::string(eng::config::promoFeedUrl), "");
+        c.set(std::string(eng::config::countryLookupUrl), "");
+        c.set("ads.loadSeconds", "1000000");
+        c.set("ads.bannerInterval", "0");
+        w_.log().clear();
     }
 
-    eng::Engine& engine() { return *engine_; }
-    eng::Settings& store() { return engine_->settings(); }
-    eng::Input& input() { return engine_->input(); }
-    eng::LogCapture& log() { return log_; }
-    void step(int frames = 1) { engine_->steps(frames); }
-    void seconds(double s) { engine_->runSeconds(s); }
-    const std::string& scene() { return engine_->activeScene().name; }
+    eng::Engine& engine() { return w_.engine(); }
+    eng::Settings& store() { return w_.settings(); }
+    eng::Input& input() { return w_.input(); }
+    eng::LogCapture& log() { return w_.log(); }
+    void step(int frames = 1) { w_.step(frames); }
+    void seconds(double s) { w_.seconds(s); }
+    const std::string& scene() { return engine().activeScene().name; }
 
-    void load(const std::string& name = kFixture) { ASSERT_TRUE(engine_->loadSceneNow(name)); }
+    void load(const std::string& name = kFixture) { ASSERT_TRUE(w_.load(name)); }
 
-    eng::GameObject& find(const std::string& path) {
-        eng::GameObject* o = engine_->findByPath(path);
-        if (!o) {
-            ADD_FAILURE() << "no object at " << path;
-            throw std::runtime_error("missing object " + path);
-        }
-        return *o;
-    }
+    eng::GameObject& find(const std::string& path) { return w_.find(path); }
     template <class T>
     T& get(const std::string& path) {
-        T* c = find(path).template getComponent<T>();
-        if (!c) {
-            ADD_FAILURE() << "no such component on " << path;
-            throw std::runtime_error("missing component");
-        }
-        return *c;
+        return w_.get<T>(path);
     }
     bool active(const std::string& path) { return find(path).activeInHierarchy(); }
     std::string textOf(const std::string& path) { return get<ui::Text>(path).text; }
 
     void click(const std::string& path) {
         std::string why;
-        EXPECT_TRUE(ui::click(*engine_, path, &why)) << path << ": " << why;
+        EXPECT_TRUE(ui::click(engine(), path, &why)) << path << ": " << why;
     }
     void pressKey(eng::Key k) {
         input().pressKey(k);
@@ -132,7 +107,7 @@ protected:
         for (auto& p : audio::AudioSystem::get().recorder()->played()) out.push_back(p.clip);
         return out;
     }
-    int interstitialRequests() { return log_.count(kNotReady); }
+    int interstitialRequests() { return log().count(kNotReady); }
 
     // The fixture with the consent answered (so the ad service is initialised) and its first
     // frame run; the first visit's image is still up.
@@ -164,9 +139,7 @@ protected:
     }
 
 private:
-    std::filesystem::path dir_;
-    eng::LogCapture log_;
-    std::unique_ptr<eng::Engine> engine_;
+    test::TestWorld w_;
 };
 
 }  // namespace fetest
