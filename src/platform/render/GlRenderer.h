@@ -37,9 +37,6 @@ public:
     // The GPU texture of `t`, uploaded or refreshed as needed (also for the UI's images).
     GLuint texture(const Texture& t);
 
-    size_t meshesOnGpu() const { return meshes_.size(); }
-    size_t texturesOnGpu() const { return textures_.size(); }
-
 private:
     struct GpuMesh {
         std::weak_ptr<Mesh> source;

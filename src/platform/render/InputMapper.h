@@ -6,6 +6,7 @@
 //   right mouse button "Aim"            D / A, Right / Left  axis "Horizontal" (+1 / -1)
 //   G                  "ThrowGrenade"   mouse motion         axes "Mouse X", "Mouse Y" (per frame)
 //   Space              "Jump"           Escape               frees a captured mouse
+//   F                  "Melee"
 //
 // A press and release that both arrive between two frames still reach the game: the release
 // waits for the next frame, so that the button is seen down for one frame.

@@ -37,11 +37,9 @@ public:
     // Textures by property name; an unknown property reads as empty.
     std::shared_ptr<Texture> texture(const std::string& property) const;
     void setTexture(const std::string& property, std::shared_ptr<Texture> texture);
-    bool hasTexture(const std::string& property) const { return texture(property) != nullptr; }
     const std::map<std::string, std::shared_ptr<Texture>>& textures() const { return textures_; }
 
     std::shared_ptr<Texture> mainTexture() const { return texture(kMainTex); }
-    void setMainTexture(std::shared_ptr<Texture> t) { setTexture(kMainTex, std::move(t)); }
 
     eng::vec2 tiling() const { return tiling_; }
     void setTiling(eng::vec2 t) {

@@ -27,7 +27,6 @@ public:
     // The material that changes on every renderer using it: this renderer's material, or else
     // its model's default material. Empty when neither is set.
     MaterialRef sharedMaterial() const;
-    void setSharedMaterial(MaterialRef m) { material = std::move(m); }
 
     // World-space bounds of what it draws (empty bounds when it draws nothing).
     Bounds worldBounds() const;

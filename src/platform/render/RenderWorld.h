@@ -81,7 +81,6 @@ public:
     Camera* mainCamera() const;
     // The first active and enabled directional light; null when there is none.
     Light* mainLight() const;
-    const std::vector<RainEffect*>& rainEffects() const { return rain_; }
 
     // What `camera` sees: the renderers on layers in its culling mask, opaque items first.
     std::vector<DrawItem> collect(const Camera& camera) const;

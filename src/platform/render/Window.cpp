@@ -14,6 +14,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
+#include "platform/fader/Fader.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/InputMapper.h"
 #include "platform/render/Painter.h"
@@ -247,15 +248,6 @@ eng::vec2 Window::size() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void Window::setMouseCaptured(bool captured) {
-    if (impl_->engine) impl_->engine->system<RenderWorld>().setCursorLocked(captured);
-    impl_->applyCapture(captured);
-}
-
-bool Window::mouseCaptured() const {
-    return impl_->captured;
-}
-
 bool Window::pollEvents() {
     Impl& s = *impl_;
     if (!s.window || !s.engine) return false;
@@ -322,6 +314,9 @@ void Window::renderFrame() {
     ui::draw(e, target);
 
     ImGuiPainter over(ImGui::GetForegroundDrawList(), screen, s.renderer, s.font);
+    // The fader keeps only its coverage; it covers the view and the UI alike.
+    if (const fader::Fader* f = fader::Fader::find(); f && f->alpha() > 0)
+        over.fillRect(over.screen(), f->overlay());
     world.drawOverlays(over, OverlayLayer::OverUI);
 
     ImGui::Render();

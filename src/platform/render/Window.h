@@ -73,9 +73,6 @@ public:
 
     // Drawable size in pixels.
     eng::vec2 size() const;
-    // Captured mouse: hidden, relative motion only. RenderWorld::setCursorLocked asks for it too.
-    void setMouseCaptured(bool captured);
-    bool mouseCaptured() const;
 
     // Writes RGBA8 pixels (rows from the top) as a PNG file.
     static bool writePng(const std::filesystem::path& file, int width, int height,

@@ -41,16 +41,8 @@ void PathAnimation::bind(eng::Binder<PathAnimation>& b) {
     b.method("DOKill", &PathAnimation::DOKill);
 }
 
-void PathAnimation::awake() {
-    TweenSystem::get();
-}
-
 void PathAnimation::start() {
-    if (autoPlay && !made_) ensure(false);
-}
-
-void PathAnimation::onDestroy() {
-    tween_.kill();
+    if (autoPlay) autoPlayOnce();
 }
 
 bool PathAnimation::beginPath() {
@@ -76,46 +68,14 @@ void PathAnimation::place(float e, bool backwards) {
     if (glm::length(dir) > 0) transform().setRotation(eng::lookRotation(dir));
 }
 
-bool PathAnimation::ensure(bool paused) {
-    if (tween_.valid()) return true;
-    made_ = true;
+Handle PathAnimation::make() {
     eng::Ref<PathAnimation> self(this);
     Handle h = TweenSystem::get().add(std::make_shared<PathTween>(*this, duration));
     h.setEase(ease).setDelay(delay).setLoops(loops, loopType).setAutoKill(false);
     h.onComplete([self] {
         if (PathAnimation* a = self.get()) a->onComplete.invoke();
     });
-    if (paused) h.pause();
-    tween_ = h;
-    return true;
-}
-
-void PathAnimation::DORestart() {
-    if (tween_.valid())
-        tween_.restart();
-    else
-        ensure(false);
-}
-
-void PathAnimation::DOPause() {
-    if (ensure(true)) tween_.pause();
-}
-
-void PathAnimation::DOPlay() {
-    if (ensure(false)) tween_.play();
-}
-
-void PathAnimation::DORewind() {
-    if (tween_.valid())
-        tween_.rewind();
-    else
-        ensure(true);
-}
-
-void PathAnimation::DOKill() {
-    tween_.kill();
-    tween_ = {};
-    made_ = true;
+    return h;
 }
 
 }  // namespace tween

@@ -11,11 +11,12 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/tween/Path.h"
+#include "platform/tween/SceneAnimation.h"
 #include "platform/tween/Tween.h"
 
 namespace tween {
 
-class PathAnimation : public eng::Component {
+class PathAnimation : public SceneAnimation {
 public:
     std::vector<eng::Ref<eng::GameObject>> waypoints;  // world positions read when it begins
     std::vector<eng::vec3> positions;                  // used when `waypoints` is empty
@@ -32,28 +33,19 @@ public:
 
     static void bind(eng::Binder<PathAnimation>& b);
 
-    void awake() override;
     void start() override;
-    void onDestroy() override;
 
-    void DORestart();
-    void DOPause();
-    void DOPlay();
-    void DORewind();
-    void DOKill();
-
-    Handle tween() const { return tween_; }
     // The path of the current run (empty until it begins).
     const Path& path() const { return path_; }
 
+protected:
+    Handle make() override;
+
 private:
     friend class PathTween;
-    bool ensure(bool paused);
     bool beginPath();
     void place(float e, bool backwards);
-    Handle tween_;
     Path path_;
-    bool made_ = false;
 };
 
 }  // namespace tween

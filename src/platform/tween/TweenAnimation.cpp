@@ -28,25 +28,14 @@ void TweenAnimation::bind(eng::Binder<TweenAnimation>& b) {
     b.method("DOKill", &TweenAnimation::DOKill);
 }
 
-// Made here, during a scene load, rather than in the middle of another system's frame step.
-void TweenAnimation::awake() {
-    TweenSystem::get();
-}
-
 void TweenAnimation::start() {
-    if (autoPlay && !made_) ensure(false);
+    if (autoPlay) autoPlayOnce();
 }
 
-void TweenAnimation::onDestroy() {
-    tween_.kill();
-}
-
-bool TweenAnimation::ensure(bool paused) {
-    if (tween_.valid()) return true;
-    made_ = true;
+Handle TweenAnimation::make() {
     if (target.slot() != 0 && !target) {
         eng::Log::error("TweenAnimation on \"" + gameObject().name() + "\": its target is gone");
-        return false;
+        return {};
     }
     eng::GameObject* obj = target ? target.get() : &gameObject();
     Handle h;
@@ -68,7 +57,7 @@ bool TweenAnimation::ensure(bool paused) {
             else {
                 eng::Log::error("TweenAnimation on \"" + gameObject().name() + "\": \"" + obj->name() +
                                 "\" has no image or text to colour");
-                return false;
+                return {};
             }
             break;
     }
@@ -77,38 +66,7 @@ bool TweenAnimation::ensure(bool paused) {
     h.setUnscaled(unscaled).onComplete([self] {
         if (TweenAnimation* a = self.get()) a->onComplete.invoke();
     });
-    if (paused) h.pause();
-    tween_ = h;
-    return true;
-}
-
-void TweenAnimation::DORestart() {
-    // A fresh tween starts at the beginning anyway; restarting it would only re-apply nothing.
-    if (tween_.valid())
-        tween_.restart();
-    else
-        ensure(false);
-}
-
-void TweenAnimation::DOPause() {
-    if (ensure(true)) tween_.pause();
-}
-
-void TweenAnimation::DOPlay() {
-    if (ensure(false)) tween_.play();
-}
-
-void TweenAnimation::DORewind() {
-    if (tween_.valid())
-        tween_.rewind();
-    else
-        ensure(true);
-}
-
-void TweenAnimation::DOKill() {
-    tween_.kill();
-    tween_ = {};
-    made_ = true;
+    return h;
 }
 
 }  // namespace tween

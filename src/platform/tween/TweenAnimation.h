@@ -5,10 +5,10 @@
 //   {"type": "TweenAnimation", "kind": "Scale", "endValue": [1.1, 1.1, 1], "duration": 0.5,
 //    "loops": -1, "loopType": "Yoyo"}
 //
-// The tween is made the first time it is needed (autoplay on the first frame, or the first
-// operation), reads its start values when it begins, and stays after it completes so that
-// DORestart can play it again from those same start values.
+// The tween is made the first time it is needed (see SceneAnimation.h), reads its start values
+// when it begins, and DORestart plays it again from those same start values.
 #include "platform/engine/Engine.h"
+#include "platform/tween/SceneAnimation.h"
 #include "platform/tween/Tween.h"
 
 namespace tween {
@@ -20,7 +20,7 @@ enum class AnimationKind {
     Color,   // the colour of the target's ui::Image, or else its ui::Text
 };
 
-class TweenAnimation : public eng::Component {
+class TweenAnimation : public SceneAnimation {
 public:
     AnimationKind kind = AnimationKind::Move;
     eng::Ref<eng::GameObject> target;  // the object animated; empty: this one
@@ -39,26 +39,10 @@ public:
 
     static void bind(eng::Binder<TweenAnimation>& b);
 
-    void awake() override;
     void start() override;
-    void onDestroy() override;
 
-    // Back to the start values and playing from the beginning.
-    void DORestart();
-    // Holds it where it is (made paused when it did not exist yet, so autoplay does not start it).
-    void DOPause();
-    void DOPlay();
-    // Back to the start values, paused.
-    void DORewind();
-    // Ends it where it is; the next operation makes a fresh one.
-    void DOKill();
-
-    Handle tween() const { return tween_; }
-
-private:
-    bool ensure(bool paused);
-    Handle tween_;
-    bool made_ = false;  // a tween was made (or refused) once: autoplay has nothing left to do
+protected:
+    Handle make() override;
 };
 
 }  // namespace tween

@@ -51,16 +51,11 @@ struct Painter {
         ImTextureID tex = nullptr;
         ImVec2 uv0(0, 0), uv1(1, 1);
         if (sprite && sprite->texture && target.textureId) {
-            const render::Texture& t = *sprite->texture;
-            tex = target.textureId(t);
-            if (tex && t.width > 0 && t.height > 0) {
-                const bool whole = sprite->width <= 0 || sprite->height <= 0;
-                uv0 = whole ? ImVec2(0, 0)
-                            : ImVec2(static_cast<float>(sprite->x) / t.width,
-                                     static_cast<float>(sprite->y) / t.height);
-                uv1 = whole ? ImVec2(1, 1)
-                            : ImVec2(static_cast<float>(sprite->x + sprite->width) / t.width,
-                                     static_cast<float>(sprite->y + sprite->height) / t.height);
+            tex = target.textureId(*sprite->texture);
+            if (tex && sprite->width > 0 && sprite->height > 0) {  // else the whole texture
+                const eng::vec4 uv = sprite->uv();
+                uv0 = ImVec2(uv.x, uv.y);
+                uv1 = ImVec2(uv.z, uv.w);
             }
             if (img.preserveAspect && sprite->width > 0 && sprite->height > 0 && r.width > 0 &&
                 r.height > 0) {
@@ -115,8 +110,8 @@ struct Painter {
             };
             const ImVec2 p0 = turn(x0, y0), p1 = turn(x1, y0), p2 = turn(x1, y1), p3 = turn(x0, y1);
             if (tex)
-                list->AddImageQuad(tex, p0, p1, p2, p3, ImVec2(u0, v0), ImVec2(u1, v0), ImVec2(u1, v1), ImVec2(u0, v1),
-                                   col);
+                list->AddImageQuad(tex, p0, p1, p2, p3, ImVec2(u0, v0), ImVec2(u1, v0), ImVec2(u1, v1),
+                                   ImVec2(u0, v1), col);
             else
                 list->AddQuadFilled(p0, p1, p2, p3, col);
             return;

@@ -1,12 +1,13 @@
 // The window under a real (or virtual, Xvfb) display: a scene with models, a light, a main camera
-// and a weapon camera, the UI and an overlay, read back and written as PNG. Skipped when no
-// display can be opened.
+// and a weapon camera, the UI, overlays and the screen fader, read back and written as PNG.
+// Skipped when no display can be opened.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/engine/Platform.h"
+#include "platform/fader/Fader.h"
 #include "platform/render/Assets.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderWorld.h"
@@ -143,6 +144,20 @@ TEST_F(RenderWindow, DrawsTheSceneTheWeaponOverItTheUiAndOverlays) {
         if (std::abs(rain.rgba[i + 2] - shot.rgba[i + 2]) > 20) ++changed;
     EXPECT_GT(changed, 500) << "rain streaks expected over the view";
     EXPECT_TRUE(world.log().lines().empty() || !world.log().anyContaining("error"));
+}
+
+TEST_F(RenderWindow, TheScreenFaderCoversTheViewAndTheUi) {
+    ASSERT_TRUE(world.loadJson("Window", kScene));
+    fader::Fader& fader = fader::Fader::instance();
+    fader.setColor({0, 0, 1, 1});
+    fader.fadeIn(0);
+    window.requestCapture();
+    world.step();  // the fader's step covers the screen before the frame is drawn
+    ASSERT_FLOAT_EQ(fader.alpha(), 1.0f);
+    for (Rgb p : {mean(window.lastCapture(), 0, 0, 640, 360), mean(window.lastCapture(), 42, 42, 20, 20)}) {
+        EXPECT_GT(p.b, 240);
+        EXPECT_LT(p.r + p.g, 20) << "the view or the coin shows through: " << p.r << "," << p.g;
+    }
 }
 
 TEST_F(RenderWindow, RunTakesAScreenshotAfterNFramesAndStops) {

@@ -116,11 +116,13 @@ TEST_F(GuiTest, StyleChangesPersistIntoLaterDrawersAndPasses) {
     EXPECT_EQ(labels[0].color, (eng::Color{0, 0, 0, 1}));
 }
 
-// A temporary assets folder with a skins/ subfolder.
-class SkinTest : public GuiTest {
+// A temporary assets folder with a skins/ subfolder, and an engine of its own on it (so no
+// TestWorld: there is one engine at a time).
+class SkinTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GuiTest::SetUp();
+        uitest::registerTypes();
+        registerGuiTypes();
         dir_ = std::filesystem::temp_directory_path() /
                ("hunt-ui-skins-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir_ / "skins");
