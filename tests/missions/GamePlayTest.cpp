@@ -6,6 +6,7 @@
 
 #include "MissionTestSupport.h"
 #include "effects/AnimatedDailog.h"
+#include "platform/render/RenderWorld.h"
 
 using game::GameManager;
 using game::GamePlay;
@@ -97,6 +98,23 @@ TEST_F(MissionTest, NothingRunsBeforeTheStartControl) {
     EXPECT_EQ(text("Canvas/Timer"), "01 : 30");
     w.seconds(1.0);
     EXPECT_EQ(text("Canvas/Timer"), "01 : 29");
+}
+
+TEST_F(MissionTest, TheMissionsDialogsFreeTheMouseForTheirControls) {
+    // The first-person controller asks for a captured mouse; every dialog with controls lets
+    // the pointer go while it is shown, or its buttons could not be clicked in the window.
+    loadFixture(0);
+    auto& rw = w.engine().system<render::RenderWorld>();
+    rw.setCursorLocked(true);
+    EXPECT_FALSE(rw.cursorLocked()) << "the objective is up";
+    tap("Canvas/ObjectiveDG/Start");
+    EXPECT_TRUE(rw.cursorLocked());
+    tap("Canvas/PauseButton");
+    EXPECT_FALSE(rw.cursorLocked()) << "paused";
+    tap("Canvas/PauseDG/Resume");
+    EXPECT_TRUE(rw.cursorLocked());
+    gp().Time_Over();
+    EXPECT_FALSE(rw.cursorLocked()) << "time over";
 }
 
 TEST_F(MissionTest, KillReportsCountPastTheTargetAndCompleteOnce) {

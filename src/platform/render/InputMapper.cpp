@@ -165,8 +165,11 @@ bool InputMapper::handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured
             return true;
         }
         case SDL_MOUSEMOTION: {
-            motion_ += eng::vec2(static_cast<float>(ev.motion.xrel), static_cast<float>(ev.motion.yrel));
-            if (!mouseCaptured) {
+            // Only a captured mouse looks around: a free pointer moving to a button must not
+            // turn the view.
+            if (mouseCaptured) {
+                motion_ += eng::vec2(static_cast<float>(ev.motion.xrel), static_cast<float>(ev.motion.yrel));
+            } else {
                 eng::vec2 px(ev.motion.x * pixelScale.x, ev.motion.y * pixelScale.y);
                 in.setMousePosition(px);
                 if (pointerToUi) ui::PointerInput::of(e).move(e, px);

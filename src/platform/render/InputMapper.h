@@ -4,7 +4,7 @@
 //
 //   left mouse button  "Fire1"          W / S, Up / Down     axis "Vertical" (+1 / -1)
 //   right mouse button "Aim"            D / A, Right / Left  axis "Horizontal" (+1 / -1)
-//   G                  "ThrowGrenade"   mouse motion         axes "Mouse X", "Mouse Y" (per frame)
+//   G                  "ThrowGrenade"   captured mouse motion axes "Mouse X", "Mouse Y" (per frame)
 //   Space              "Jump"           Escape               frees a captured mouse
 //   F                  "Melee"
 //

@@ -1,6 +1,7 @@
 #pragma once
 // Every component of the render area, and their registration.
 #include "platform/render/Camera.h"
+#include "platform/render/CursorRelease.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RainEffect.h"
@@ -8,7 +9,7 @@
 
 namespace render {
 
-// Registers MeshRenderer, Camera, Light, RainEffect and ScreenTint (once; later calls do nothing).
+// Registers MeshRenderer, Camera, Light, RainEffect, ScreenTint and CursorRelease (once; later calls do nothing).
 void registerTypes();
 
 }  // namespace render

@@ -73,6 +73,12 @@ void RenderWorld::add(ScreenTint* t) {
 void RenderWorld::remove(ScreenTint* t) {
     removeFrom(tints_, t);
 }
+void RenderWorld::add(CursorRelease* c) {
+    addOnce(releases_, c);
+}
+void RenderWorld::remove(CursorRelease* c) {
+    removeFrom(releases_, c);
+}
 
 std::vector<Camera*> RenderWorld::camerasInDepthOrder() const {
     std::vector<Camera*> out(cameras_.begin(), cameras_.end());

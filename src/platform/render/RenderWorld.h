@@ -16,6 +16,7 @@
 namespace render {
 
 class Camera;
+class CursorRelease;
 class Light;
 class MeshRenderer;
 class RainEffect;
@@ -72,6 +73,8 @@ public:
     void remove(RainEffect* r);
     void add(ScreenTint* t);
     void remove(ScreenTint* t);
+    void add(CursorRelease* c);
+    void remove(CursorRelease* c);
 
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
     // The active and enabled cameras, lowest depth first (drawn in this order, so a higher depth
@@ -101,9 +104,11 @@ public:
 
     // ---- mouse capture ----
     // The game asks for a captured (relative) mouse during play and a free pointer in menus;
-    // the window applies it, and frees it again when Escape is pressed.
+    // a shown CursorRelease (a dialog to click) frees it meanwhile. The window applies
+    // cursorLocked(), and lets the player step out with Escape and back in with a click.
     void setCursorLocked(bool locked) { cursorLocked_ = locked; }
-    bool cursorLocked() const { return cursorLocked_; }
+    bool cursorLockRequested() const { return cursorLocked_; }
+    bool cursorLocked() const { return cursorLocked_ && releases_.empty(); }
 
     uint64_t nextSequence() { return ++sequence_; }
 
@@ -120,6 +125,7 @@ private:
     std::vector<Light*> lights_;
     std::vector<RainEffect*> rain_;
     std::vector<ScreenTint*> tints_;
+    std::vector<CursorRelease*> releases_;
     std::vector<Overlay> overlays_;
     int nextOverlayId_ = 1;
     bool cursorLocked_ = false;

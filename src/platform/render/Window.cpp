@@ -12,12 +12,15 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/ads/Mediation.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 #include "platform/fader/Fader.h"
+#include "platform/render/AdOverlay.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/InputMapper.h"
 #include "platform/render/Painter.h"
+#include "platform/render/PointerCapture.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/ui/Draw.h"
 #include "platform/ui/Gui.h"
@@ -80,6 +83,16 @@ ImFont* loadFont() {
 
 int sdlRefs = 0;  // open windows; SDL's video subsystem stays up while there is one
 
+ads::FullScreenAdState fullScreenAd() {
+    const ads::Mediation* m = ads::Mediation::shared();
+    return m ? m->fullScreenAd() : ads::FullScreenAdState{};
+}
+
+bool isPointerEvent(const SDL_Event& ev) {
+    return ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
+           ev.type == SDL_MOUSEWHEEL;
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -93,6 +106,7 @@ struct Window::Impl {
     eng::Engine* engine = nullptr;
     bool quit = false;
     bool captured = false;
+    PointerCapture pointer;  // whether the mouse is held for looking around
     bool captureRequested = false;
     std::filesystem::path captureFile;
     Capture capture;
@@ -253,25 +267,39 @@ bool Window::pollEvents() {
     if (!s.window || !s.engine) return false;
     eng::Engine& e = *s.engine;
     RenderWorld& world = e.system<RenderWorld>();
-    s.applyCapture(world.cursorLocked());
+    const bool adShowing = fullScreenAd().showing;
+    s.applyCapture(s.pointer.wanted(world, adShowing));
 
     int ww = 1, wh = 1, dw = 1, dh = 1;
     SDL_GetWindowSize(s.window, &ww, &wh);
     SDL_GL_GetDrawableSize(s.window, &dw, &dh);
     s.input.pixelScale = {ww > 0 ? float(dw) / ww : 1.0f, wh > 0 ? float(dh) / wh : 1.0f};
+    const eng::vec2 drawable(static_cast<float>(dw), static_cast<float>(dh));
 
     s.input.beginPoll(e);
     SDL_Event ev;
     bool open = true;
     while (SDL_PollEvent(&ev)) {
         if (s.imgui) ImGui_ImplSDL2_ProcessEvent(&ev);
+        const bool leftPress = ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT;
+        const eng::vec2 px =
+            leftPress ? eng::vec2(ev.button.x * s.input.pixelScale.x, ev.button.y * s.input.pixelScale.y)
+                      : eng::vec2(0, 0);
+        // A full-screen ad takes the pointer: the game and its UI under it see none of it.
+        if (adShowing && isPointerEvent(ev)) {
+            if (leftPress && adCloseClicked(drawable, fullScreenAd(), px))
+                if (ads::Mediation* m = ads::Mediation::shared()) m->closeFullScreenAd();
+            continue;
+        }
+        if (leftPress && !s.captured && s.pointer.pressStepsBackIn(e, world, px)) {
+            s.applyCapture(s.pointer.wanted(world, adShowing));
+            continue;
+        }
         if (!s.input.handle(ev, e, s.captured)) open = false;
     }
     s.input.endPoll(e);
-    if (s.input.takeEscape()) {
-        world.setCursorLocked(false);
-        s.applyCapture(false);
-    }
+    if (s.input.takeEscape()) s.pointer.stepOut();
+    s.applyCapture(s.pointer.wanted(world, adShowing));
     if (s.quit) open = false;
     return open;
 }
@@ -318,6 +346,7 @@ void Window::renderFrame() {
     if (const fader::Fader* f = fader::Fader::find(); f && f->alpha() > 0)
         over.fillRect(over.screen(), f->overlay());
     world.drawOverlays(over, OverlayLayer::OverUI);
+    drawAdOverlay(over, fullScreenAd());
 
     ImGui::Render();
     glViewport(0, 0, w, h);

@@ -10,6 +10,7 @@ void registerTypes() {
     r.add<Light>("Light");
     r.add<RainEffect>("RainEffect");
     r.add<ScreenTint>("ScreenTint");
+    r.add<CursorRelease>("CursorRelease");
 }
 
 }  // namespace render

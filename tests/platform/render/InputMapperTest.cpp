@@ -79,11 +79,17 @@ TEST_F(RenderInput, AClickInsideOneFrameIsStillSeen) {
 }
 
 TEST_F(RenderInput, MovementKeysAndMouseMotionBecomeAxes) {
-    frame({key(SDL_SCANCODE_W, true), key(SDL_SCANCODE_D, true), motion(10, 0), motion(5, -4)});
+    frame({key(SDL_SCANCODE_W, true), key(SDL_SCANCODE_D, true), motion(10, 0), motion(5, -4)}, true);
     EXPECT_FLOAT_EQ(in().getAxis("Vertical"), 1);
     EXPECT_FLOAT_EQ(in().getAxis("Horizontal"), 1);
     EXPECT_FLOAT_EQ(in().getAxis("Mouse X"), 1.5f);
     EXPECT_FLOAT_EQ(in().getAxis("Mouse Y"), 0.4f) << "moving the mouse up looks up";
+    // A free pointer only points: moving it to a button does not turn the view.
+    frame({motion(40, 30, 300, 200)});
+    EXPECT_EQ(in().mousePosition(), eng::vec2(300, 200));
+    EXPECT_FLOAT_EQ(in().getAxis("Mouse X"), 0);
+    EXPECT_FLOAT_EQ(in().getAxis("Mouse Y"), 0);
+    frame({motion(1, 1, 100, 100)});
     frame({key(SDL_SCANCODE_A, true)});
     EXPECT_FLOAT_EQ(in().getAxis("Horizontal"), 0) << "left and right together cancel";
     EXPECT_FLOAT_EQ(in().getAxis("Mouse X"), 0) << "motion counts per frame";

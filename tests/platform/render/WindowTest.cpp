@@ -1,13 +1,17 @@
 // The window under a real (or virtual, Xvfb) display: a scene with models, a light, a main camera
 // and a weapon camera, the UI, overlays and the screen fader, read back and written as PNG.
 // Skipped when no display can be opened.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "platform/ads/Mediation.h"
 #include "platform/engine/Platform.h"
 #include "platform/fader/Fader.h"
+#include "platform/render/AdOverlay.h"
 #include "platform/render/Assets.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderWorld.h"
@@ -158,6 +162,49 @@ TEST_F(RenderWindow, TheScreenFaderCoversTheViewAndTheUi) {
         EXPECT_GT(p.b, 240);
         EXPECT_LT(p.r + p.g, 20) << "the view or the coin shows through: " << p.r << "," << p.g;
     }
+}
+
+TEST_F(RenderWindow, AFullScreenAdCoversTheGameAndItsCloseControlClosesIt) {
+    ASSERT_TRUE(world.loadJson("Window", kScene));
+    const std::filesystem::path inventory = testing::TempDir() + "hunter-window-ads.json";
+    std::ofstream(inventory) << R"({"networks": [{"name": "Pinewood", "cpm": 2, "priceAccuracy": "Bid",
+        "fillRate": 1, "adLength": 8}]})";
+    ads::MediationConfig config;
+    config.inventoryPath = inventory;
+    config.timings.bannerIntervalSeconds = 0;
+    ads::Mediation mediation(config);
+    ads::Mediation::setShared(&mediation);
+    std::shared_ptr<ads::MediationManager> manager = mediation.getManagerBuilder().initialize();
+    mediation.tick(1.0);
+    ASSERT_TRUE(manager->showAd(ads::AdType::Interstitial));
+
+    window.requestCapture();
+    world.step();
+    const render::Capture shot = window.lastCapture();
+    const render::AdOverlayLayout l = render::adOverlayLayout({640, 360});
+    EXPECT_LT(mean(shot, 2, 2, 40, 40).g, 60) << "the coin and the view are covered";
+    Rgb card = mean(shot, int(l.card.x + l.card.width / 2) - 10, int(l.card.y + l.card.height / 2) - 10, 20, 20);
+    EXPECT_GT(card.r + card.g + card.b, 600) << "the light ad card in the middle";
+
+    // The close control, once offered, takes a click; a click elsewhere does not close the ad.
+    mediation.tick(3.5);
+    auto click = [&](float x, float y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event ev{};
+            ev.type = type;
+            ev.button.button = SDL_BUTTON_LEFT;
+            ev.button.x = static_cast<int>(x);
+            ev.button.y = static_cast<int>(y);
+            SDL_PushEvent(&ev);
+        }
+        window.pollEvents();
+    };
+    click(l.card.x + 20, l.card.y + l.card.height / 2);
+    EXPECT_TRUE(mediation.fullScreenAd().showing);
+    EXPECT_FALSE(world.input().mouseButtonDown(0)) << "the game under the ad saw the click";
+    click(l.close.x + l.close.width / 2, l.close.y + l.close.height / 2);
+    EXPECT_FALSE(mediation.fullScreenAd().showing);
+    ads::Mediation::setShared(nullptr);
 }
 
 TEST_F(RenderWindow, RunTakesAScreenshotAfterNFramesAndStops) {
