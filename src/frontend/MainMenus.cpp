@@ -1,8 +1,5 @@
 #include "frontend/MainMenus.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
 
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
@@ -23,17 +20,6 @@ namespace {
 
 eng::Settings& store() {
     return eng::engine().settings();
-}
-
-// Sets the stored cash through the one cash helper: in two steps when the difference does not fit
-// an int (a cash far below zero).
-void setCashTo(int value) {
-    int64_t delta = static_cast<int64_t>(value) - cash();
-    while (delta != 0) {
-        const int step = static_cast<int>(std::clamp<int64_t>(delta, INT_MIN, INT_MAX));
-        addCash(step);
-        delta -= step;
-    }
 }
 
 }  // namespace
@@ -229,7 +215,7 @@ void MainMenus::Sound() {
 void MainMenus::FreeCoins() {
     ++clicks;
     if (clicks > kFreeCoinsClicks) {
-        setCashTo(kFreeCoinsCash);
+        setCash(kFreeCoinsCash);
         store().setInt(keys::UnlockedWave, kFreeCoinsLevels);
         store().setInt(keys::UnlockedLevel_Snow, kFreeCoinsLevels);
         store().setInt(keys::UnlockedLevel_City, kFreeCoinsLevels);

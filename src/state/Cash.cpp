@@ -17,4 +17,6 @@ void addCash(int amount) {
     eng::engine().settings().setInt(keys::Cash, static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX)));
 }
 
+void setCash(int value) { eng::engine().settings().setInt(keys::Cash, value); }
+
 }  // namespace game
