@@ -1,6 +1,5 @@
 #include "frontend/MainMenus.h"
 
-
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
 #include "platform/audio/AudioSystem.h"
