@@ -21,13 +21,31 @@ Sinks& sinks() {
 void Log::info(std::string_view text) { write(LogLevel::Info, text); }
 void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
+std::string Log::printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 void Log::write(LogLevel level, std::string_view text) {
     Sinks& s = sinks();
     std::lock_guard lock(s.mutex);
     if (!s.quiet) {
         FILE* out = level == LogLevel::Error ? stderr : stdout;
-        std::fprintf(out, "%s%.*s\n", level == LogLevel::Error ? "error: " : "", static_cast<int>(text.size()),
-                     text.data());
+        const std::string shown = printable(text);
+        std::fprintf(out, "%s%.*s\n", level == LogLevel::Error ? "error: " : "", static_cast<int>(shown.size()),
+                     shown.data());
         std::fflush(out);
     }
     if (s.sinks.empty()) return;

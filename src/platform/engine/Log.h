@@ -21,8 +21,12 @@ public:
     static void error(std::string_view text);
     static void write(LogLevel level, std::string_view text);
 
-    // Lines are printed to stdout (info) and stderr (error) unless quiet.
+    // Lines are printed to stdout (info) and stderr (error) unless quiet, through printable():
+    // a line can carry text from outside (a server's answer).
     static void setQuiet(bool quiet);
+    // The text with control characters other than line breaks and tabs shown as \xNN, so that
+    // no escape sequence reaches the terminal. Sinks get the text as written.
+    static std::string printable(std::string_view text);
 
     // A sink sees every line, on whatever thread wrote it. Returns an id for removeSink.
     using Sink = std::function<void(const LogLine&)>;
