@@ -181,10 +181,19 @@ bool InputMapper::handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured
             const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
             eng::vec2 px(ev.button.x * pixelScale.x, ev.button.y * pixelScale.y);
             if (!mouseCaptured) in.setMousePosition(px);
-            int idx = mouseIndex(ev.button.button);
-            if (idx >= 0) in.setMouseButton(idx, down);
-            button(e, mouseButton(ev.button.button), down);
-            if (pointerToUi && !mouseCaptured && ev.button.button == SDL_BUTTON_LEFT) {
+            const bool left = ev.button.button == SDL_BUTTON_LEFT;
+            // A left press on the UI is the UI's until its release: pressing a dialog's button
+            // is not also a shot.
+            const bool forUi = pointerToUi && !mouseCaptured && left;
+            if (forUi && down) uiPress_ = ui::raycast(e, px).object != nullptr;
+            const bool uiOnly = left && uiPress_;
+            if (left && !down) uiPress_ = false;
+            if (!uiOnly) {
+                int idx = mouseIndex(ev.button.button);
+                if (idx >= 0) in.setMouseButton(idx, down);
+                button(e, mouseButton(ev.button.button), down);
+            }
+            if (forUi) {
                 if (down)
                     ui::PointerInput::of(e).down(e, px);
                 else

@@ -4,9 +4,10 @@
 //
 //   left mouse button  "Fire1"          W / S, Up / Down     axis "Vertical" (+1 / -1)
 //   right mouse button "Aim"            D / A, Right / Left  axis "Horizontal" (+1 / -1)
-//   G                  "ThrowGrenade"   captured mouse motion axes "Mouse X", "Mouse Y" (per frame)
+//   G                  "ThrowGrenade"   captured mouse       axes "Mouse X", "Mouse Y" (per frame)
 //   Space              "Jump"           Escape               frees a captured mouse
 //   F                  "Melee"
+// A left press that lands on the UI (a free pointer over a raycast target) is the UI's alone.
 //
 // A press and release that both arrive between two frames still reach the game: the release
 // waits for the next frame, so that the button is seen down for one frame.
@@ -51,6 +52,7 @@ private:
     std::unordered_set<eng::Key> keyHeld_;  // as the next frame will see them
     eng::vec2 motion_{0, 0};
     bool escape_ = false;
+    bool uiPress_ = false;  // the left button went down on the UI and is not yet released
 };
 
 }  // namespace render

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/InputMapper.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "support/TestWorld.h"
 
@@ -102,6 +103,30 @@ TEST_F(RenderInput, MovementKeysAndMouseMotionBecomeAxes) {
     EXPECT_TRUE(mapper.takeEscape());
     EXPECT_FALSE(mapper.takeEscape());
     EXPECT_TRUE(in().getKeyDown(eng::Key::Escape));
+}
+
+TEST_F(RenderInput, APressOnTheUiIsNotAShot) {
+    ASSERT_TRUE(world.loadJson("Ui", R"({"objects": [
+        {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+          {"id": "start", "name": "Start", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [400, 300]},
+            {"type": "Image"}, {"type": "Button"}]}]}]})"));
+    world.step();
+    int clicks = 0;
+    world.get<ui::Button>("Canvas/Start").onClick.addListener([&](const eng::Value&) { ++clicks; });
+    frame({mouse(SDL_BUTTON_LEFT, true, 20, 20)});
+    EXPECT_FALSE(in().getButton("Fire1"));
+    EXPECT_FALSE(in().mouseButtonDown(0));
+    frame({mouse(SDL_BUTTON_LEFT, false, 20, 20)});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(in().getButtonUp("Fire1"));
+    // Off the UI the same press fires.
+    frame({mouse(SDL_BUTTON_LEFT, true, 900, 600)});
+    EXPECT_TRUE(in().getButton("Fire1"));
+    EXPECT_TRUE(in().mouseButtonDown(0));
+    frame({mouse(SDL_BUTTON_LEFT, false, 900, 600)});
+    EXPECT_FALSE(in().getButton("Fire1"));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(RenderInput, ClosingTheWindowQuitsAndLosingFocusLetsGo) {
