@@ -6,7 +6,9 @@ namespace render {
 
 bool PointerCapture::wanted(const RenderWorld& world, bool adShowing) {
     const bool requested = world.cursorLockRequested();
-    if (requested && !requested_) out_ = false;
+    // A new request (the next mission) or a dialog taking the pointer (its controls are how the
+    // player goes on) ends a step out: closing the dialog goes back to looking around.
+    if ((requested && !requested_) || (requested && !world.cursorLocked())) out_ = false;
     requested_ = requested;
     return world.cursorLocked() && !out_ && !adShowing;
 }

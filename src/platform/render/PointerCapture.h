@@ -9,8 +9,8 @@ namespace render {
 
 class PointerCapture {
 public:
-    // What the window should apply now. A new request from the game (after none) clears a step
-    // out, so the next mission captures the mouse again.
+    // What the window should apply now. A new request from the game (after none) or a shown
+    // dialog clears a step out, so the next mission, or play after the dialog, captures again.
     bool wanted(const RenderWorld& world, bool adShowing);
     void stepOut() { out_ = true; }
     bool steppedOut() const { return out_; }

@@ -62,12 +62,19 @@ TEST_F(PointerCaptureTest, EscapeStepsOutAndAClickOnTheViewStepsBackIn) {
     EXPECT_TRUE(pressAt(900, 600));
     EXPECT_TRUE(wanted());
 
-    // While a dialog is shown a press never captures the mouse, even on the view.
+    // While a dialog is shown a press never captures the mouse, even on the view; once the
+    // player has used it (paused, then resumed) play goes on with the mouse captured.
     pointer.stepOut();
     world.find("Canvas/Dialog").setActive(true);
     world.find("Canvas/Hud").setActive(false);
     EXPECT_FALSE(pressAt(900, 600));
+    EXPECT_FALSE(wanted());
     world.find("Canvas/Dialog").setActive(false);
+    EXPECT_TRUE(wanted());
+
+    // Stepped out with nothing shown, it stays out until a click on the view.
+    pointer.stepOut();
+    EXPECT_FALSE(wanted());
     EXPECT_FALSE(wanted()) << "still stepped out";
 
     // The game dropping its request and asking again (the next mission) captures again.
