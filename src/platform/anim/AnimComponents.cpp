@@ -86,13 +86,19 @@ void AnimationComponent::onDisable() {
 void AnimationSystem::lateFrame(eng::Engine&, float dt) {
     // Advancing runs no component code, so the lists stay as they are; the IK step may switch
     // objects on or off, so it walks handles collected first.
-    for (AnimationComponent* a : clips_)
-        if (a->animation()) a->animation()->update(dt);
+    // Posing writes only renderers' pose matrices, which no component reads.
+    for (AnimationComponent* a : clips_) {
+        ClipAnimation* an = a->animation();
+        if (!an) continue;
+        an->update(dt);
+        a->poser_.pose(a->gameObject(), *an, a->clips);
+    }
     std::vector<eng::Ref<AnimatorComponent>> withIk;
     for (AnimatorComponent* a : animators_) {
         Animator* an = a->animator();
         if (!an) continue;
         an->update(dt);
+        a->poser_.pose(a->gameObject(), *an, a->controller);
         if (an->controller()->ikPass()) withIk.emplace_back(a);
     }
     for (auto& r : withIk) {

@@ -1,7 +1,8 @@
 #pragma once
 // The animation layer as scene components: `Animator` runs a described controller, `Animation`
-// plays a described clip set. Both advance on scaled time in the engine's late-systems step, so
-// the renderer can pose models from their current state and time.
+// plays a described clip set. Both advance on scaled time in the engine's late-systems step and
+// then pose the part-based model they drive (on their object or below it) for the renderer,
+// as assets/anim/poses.json describes (see ModelPose.h).
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/anim/AnimatorController.h"
 #include "platform/anim/ClipAnimation.h"
 #include "platform/anim/ClipSet.h"
+#include "platform/anim/ModelPose.h"
 #include "platform/engine/Engine.h"
 
 namespace anim {
@@ -39,7 +41,9 @@ public:
     }
 
 private:
+    friend class AnimationSystem;
     std::unique_ptr<Animator> animator_;
+    ModelPoser poser_;
 };
 
 class AnimationComponent : public eng::Component {
@@ -69,11 +73,13 @@ public:
     }
 
 private:
+    friend class AnimationSystem;
     std::unique_ptr<ClipAnimation> anim_;
+    ModelPoser poser_;
 };
 
-// Advances every live Animator and Animation once per frame, then runs the inverse-kinematics
-// step of the components on each animator's object.
+// Advances every live Animator and Animation once per frame and poses their models, then runs
+// the inverse-kinematics step of the components on each animator's object.
 class AnimationSystem : public eng::Subsystem {
 public:
     void lateFrame(eng::Engine& engine, float dt) override;

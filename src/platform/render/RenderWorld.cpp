@@ -1,6 +1,7 @@
 #include "platform/render/RenderWorld.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
@@ -118,15 +119,31 @@ std::vector<DrawItem> RenderWorld::collect(const Camera& camera) const {
             d.unlit = m->unlit();
         }
     };
+    std::array<glm::mat4, PoseHinges::kMax> turn;  // the hinges of the posed model at hand
     for (const MeshRenderer* r : renderers_) {
         if (!camera.sees(r->gameObject().layer())) continue;
         const glm::mat4 world = r->transform().localToWorld();
         if (r->model) {
-            for (const ModelPart& p : r->model->parts) {
+            // A posed model: every hinge's turn once, then each part with the turn of its hinge.
+            const bool posed = r->posed() && r->part.empty();
+            const glm::mat4 posedWorld = posed ? world * r->rootPose() : world;
+            const PoseHinges* hinges = posed ? r->poseHinges() : nullptr;
+            const size_t hingeCount = hinges ? hinges->count() : 0;
+            for (size_t h = 0; h < hingeCount; ++h)
+                turn[h] = posedWorld * hingeMatrix(hinges->hinges[h], r->hingeAngle(h));
+            const auto& parts = r->model->parts;
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const ModelPart& p = parts[i];
                 if (!p.mesh || (!r->part.empty() && p.name != r->part)) continue;
                 DrawItem d;
                 d.mesh = p.mesh;
-                d.world = world * partMatrix(p, !r->part.empty());
+                if (posed) {
+                    const int h = hinges && i < hinges->hingeOfPart.size() ? hinges->hingeOfPart[i] : -1;
+                    d.world =
+                        (h >= 0 && static_cast<size_t>(h) < hingeCount ? turn[h] : posedWorld) * p.local;
+                } else {
+                    d.world = world * partMatrix(p, !r->part.empty());
+                }
                 d.renderer = r;
                 // The renderer's material takes the place of the model's default one only.
                 MaterialRef m = (p.usesModelMaterial && r->material) ? r->material : p.material;
