@@ -287,6 +287,19 @@ TEST_F(KnifeTest, GrenadeThrowsNeedASecondBetweenThem) {
     }
 }
 
+TEST_F(KnifeTest, AGrenadeTapShorterThanAFrameStillThrows) {
+    ASSERT_TRUE(knifeScene(3));
+    w.seconds(1.1);
+    // At a low frame rate the key goes down and up again before the next frame.
+    hold("ThrowGrenade");
+    hold("ThrowGrenade", false);
+    w.step();
+    EXPECT_TRUE(k().retracting());
+    w.seconds(0.5);
+    EXPECT_EQ(selector().grenade, 2);
+    EXPECT_EQ(thrown(), 1);
+}
+
 TEST_F(KnifeTest, NoGrenadeLeftStartsNoThrow) {
     ASSERT_TRUE(knifeScene(0));
     w.seconds(1.1);

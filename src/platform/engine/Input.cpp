@@ -29,54 +29,65 @@ std::string_view keyName(Key k) {
     return "Unknown";
 }
 
-bool Input::getButton(std::string_view name) const {
-    auto it = buttons_.find(std::string(name));
-    return it != buttons_.end() && it->second;
-}
-bool Input::getButtonDown(std::string_view name) const { return buttonsDown_.count(std::string(name)) != 0; }
-bool Input::getButtonUp(std::string_view name) const { return buttonsUp_.count(std::string(name)) != 0; }
+bool Input::getButton(std::string_view name) const { return latched(buttons_, name).held; }
+bool Input::getButtonDown(std::string_view name) const { return latched(buttons_, name).down; }
+bool Input::getButtonUp(std::string_view name) const { return latched(buttons_, name).up; }
 
 float Input::getAxis(std::string_view name) const {
     auto it = axes_.find(std::string(name));
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-void Input::pressKey(Key k) {
-    pendingDown_.insert(k);
-    pendingHeld_.insert(k);
+void Input::Latch::set(bool on) {
+    if (on == pending) return;  // pressed while held, or let go of while up: no change
+    pending = on;
+    if (on)
+        pressedSince = true;
+    else if (pressedSince)
+        tapped = true;
+    else
+        releasedSince = true;
 }
-void Input::releaseKey(Key k) {
-    pendingUp_.insert(k);
-    pendingHeld_.erase(k);
+
+void Input::Latch::frame() {
+    down = pressedSince;
+    up = releasedSince || releaseNext;
+    releaseNext = false;
+    if (tapped && !pending) {
+        held = true;  // a tap between two frames is held for one frame
+        releaseNext = true;
+    } else {
+        held = pending;
+    }
+    pressedSince = releasedSince = tapped = false;
 }
-void Input::setButton(std::string_view name, bool held) { pendingButtons_[std::string(name)] = held; }
+
+void Input::pressKey(Key k) { keys_[k].set(true); }
+void Input::releaseKey(Key k) { keys_[k].set(false); }
+
+void Input::setButton(std::string_view name, bool held) {
+    auto it = buttons_.find(name);
+    if (it == buttons_.end()) it = buttons_.emplace(std::string(name), Latch{}).first;
+    it->second.set(held);
+}
+
 void Input::setAxis(std::string_view name, float value) { pendingAxes_[std::string(name)] = value; }
+
 void Input::setMouseButton(int button, bool down) {
-    if (button >= 0 && button < 3) mouseDown_[button] = down;
+    if (button >= 0 && button < 3) mouseButtons_[button].set(down);
 }
 
 void Input::releaseAll() {
-    for (Key k : pendingHeld_) pendingUp_.insert(k);
-    pendingHeld_.clear();
-    for (auto& [n, held] : buttons_) pendingButtons_[n] = false;
+    for (auto& [k, l] : keys_) l.set(false);
+    for (auto& [n, l] : buttons_) l.set(false);
+    for (Latch& l : mouseButtons_) l.set(false);
     for (auto& [n, v] : axes_) pendingAxes_[n] = 0.0f;
 }
 
 void Input::beginFrame() {
-    down_ = std::move(pendingDown_);
-    up_ = std::move(pendingUp_);
-    pendingDown_.clear();
-    pendingUp_.clear();
-    held_ = pendingHeld_;
-    buttonsDown_.clear();
-    buttonsUp_.clear();
-    for (auto& [name, held] : pendingButtons_) {
-        bool was = getButton(name);
-        if (held && !was) buttonsDown_.insert(name);
-        if (!held && was) buttonsUp_.insert(name);
-        buttons_[name] = held;
-    }
-    pendingButtons_.clear();
+    for (auto& [k, l] : keys_) l.frame();
+    for (auto& [n, l] : buttons_) l.frame();
+    for (Latch& l : mouseButtons_) l.frame();
     for (auto& [name, v] : pendingAxes_) axes_[name] = v;
     pendingAxes_.clear();
 }

@@ -108,27 +108,11 @@ int mouseIndex(int b) {
 }  // namespace
 
 void InputMapper::button(eng::Engine& e, const char* name, bool down) {
-    if (!name) return;
-    if (down) {
-        downThisPoll_.push_back(name);
-        std::erase(releaseNext_, std::string(name));
-        e.input().setButton(name, true);
-    } else if (std::find(downThisPoll_.begin(), downThisPoll_.end(), name) != downThisPoll_.end()) {
-        releaseNext_.push_back(name);  // pressed and let go within one frame: seen for one frame
-    } else {
-        e.input().setButton(name, false);
-    }
+    // The engine's input keeps a press and release that both come before the next frame.
+    if (name) e.input().setButton(name, down);
 }
 
-void InputMapper::beginPoll(eng::Engine& e) {
-    for (auto& n : releaseNext_) e.input().setButton(n, false);
-    for (eng::Key k : keyReleaseNext_) {
-        e.input().releaseKey(k);
-        keyHeld_.erase(k);
-    }
-    releaseNext_.clear();
-    keyReleaseNext_.clear();
-    downThisPoll_.clear();
+void InputMapper::beginPoll(eng::Engine&) {
     keyDownThisPoll_.clear();
     motion_ = {0, 0};
 }
@@ -152,11 +136,7 @@ bool InputMapper::handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured
                 in.pressKey(k);
                 keyHeld_.insert(k);
                 keyDownThisPoll_.push_back(k);
-                std::erase(keyReleaseNext_, k);
                 if (k == eng::Key::Escape && mouseCaptured) escape_ = true;
-            } else if (std::find(keyDownThisPoll_.begin(), keyDownThisPoll_.end(), k) !=
-                       keyDownThisPoll_.end()) {
-                keyReleaseNext_.push_back(k);
             } else {
                 in.releaseKey(k);
                 keyHeld_.erase(k);
@@ -208,7 +188,11 @@ bool InputMapper::handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured
 
 void InputMapper::endPoll(eng::Engine& e) {
     eng::Input& in = e.input();
-    auto on = [&](eng::Key k) { return keyHeld_.count(k) != 0; };
+    // A key tapped within this poll moves for the frame, as the engine shows it held for one.
+    auto on = [&](eng::Key k) {
+        return keyHeld_.count(k) != 0 ||
+               std::find(keyDownThisPoll_.begin(), keyDownThisPoll_.end(), k) != keyDownThisPoll_.end();
+    };
     float h = 0, v = 0;
     if (on(eng::Key::D) || on(eng::Key::Right)) h += 1;
     if (on(eng::Key::A) || on(eng::Key::Left)) h -= 1;
@@ -223,10 +207,6 @@ void InputMapper::endPoll(eng::Engine& e) {
 
 void InputMapper::releaseAll(eng::Engine& e) {
     e.input().releaseAll();
-    for (int b = 0; b < 3; ++b) e.input().setMouseButton(b, false);
-    releaseNext_.clear();
-    keyReleaseNext_.clear();
-    downThisPoll_.clear();
     keyDownThisPoll_.clear();
     keyHeld_.clear();
 }

@@ -9,8 +9,8 @@
 //   F                  "Melee"
 // A left press that lands on the UI (a free pointer over a raycast target) is the UI's alone.
 //
-// A press and release that both arrive between two frames still reach the game: the release
-// waits for the next frame, so that the button is seen down for one frame.
+// A press and release that both arrive between two frames still reach the game: the engine's
+// input shows them held for one frame and released in the next.
 #include <SDL.h>
 
 #include <string>
@@ -29,7 +29,7 @@ public:
     eng::vec2 pixelScale{1, 1};     // drawable pixels per window coordinate (HiDPI)
     bool pointerToUi = true;        // hand presses and motion to the UI's hit testing
 
-    // Starts a poll: releases that were held back from the last one happen now.
+    // Starts a poll.
     void beginPoll(eng::Engine& e);
     // One event. Returns false when it asks the game to quit (window closed).
     bool handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured);
@@ -47,9 +47,8 @@ public:
 
 private:
     void button(eng::Engine& e, const char* name, bool down);
-    std::vector<std::string> downThisPoll_, releaseNext_;
-    std::vector<eng::Key> keyDownThisPoll_, keyReleaseNext_;
-    std::unordered_set<eng::Key> keyHeld_;  // as the next frame will see them
+    std::vector<eng::Key> keyDownThisPoll_;
+    std::unordered_set<eng::Key> keyHeld_;  // held now, for the axes
     eng::vec2 motion_{0, 0};
     bool escape_ = false;
     bool uiPress_ = false;  // the left button went down on the UI and is not yet released

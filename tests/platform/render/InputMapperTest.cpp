@@ -68,15 +68,24 @@ TEST_F(RenderInput, MouseButtonsAndKeysDriveTheVirtualButtons) {
 }
 
 TEST_F(RenderInput, AClickInsideOneFrameIsStillSeen) {
-    frame({mouse(SDL_BUTTON_LEFT, true), mouse(SDL_BUTTON_LEFT, false), key(SDL_SCANCODE_E, true),
-           key(SDL_SCANCODE_E, false)});
+    frame({mouse(SDL_BUTTON_LEFT, true), mouse(SDL_BUTTON_LEFT, false), key(SDL_SCANCODE_G, true),
+           key(SDL_SCANCODE_G, false), key(SDL_SCANCODE_W, true), key(SDL_SCANCODE_W, false)});
     EXPECT_TRUE(in().getButtonDown("Fire1"));
-    EXPECT_TRUE(in().getKeyDown(eng::Key::E));
+    EXPECT_TRUE(in().getButton("Fire1"));
+    EXPECT_TRUE(in().mouseButtonDown(0));
+    EXPECT_TRUE(in().getKeyDown(eng::Key::G));
+    EXPECT_TRUE(in().getKey(eng::Key::G));
+    EXPECT_TRUE(in().getButton("ThrowGrenade"));
+    EXPECT_FLOAT_EQ(in().getAxis("Vertical"), 1) << "a tap on W moves for one frame";
     frame({});
     EXPECT_TRUE(in().getButtonUp("Fire1"));
     EXPECT_FALSE(in().getButton("Fire1"));
-    EXPECT_TRUE(in().getKeyUp(eng::Key::E));
-    EXPECT_FALSE(in().getKey(eng::Key::E));
+    EXPECT_FALSE(in().mouseButtonDown(0));
+    EXPECT_TRUE(in().getMouseButtonUp(0));
+    EXPECT_TRUE(in().getKeyUp(eng::Key::G));
+    EXPECT_FALSE(in().getKey(eng::Key::G));
+    EXPECT_FALSE(in().getButton("ThrowGrenade"));
+    EXPECT_FLOAT_EQ(in().getAxis("Vertical"), 0);
 }
 
 TEST_F(RenderInput, MovementKeysAndMouseMotionBecomeAxes) {
