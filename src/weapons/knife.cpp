@@ -9,6 +9,7 @@
 #include "platform/kits/GrenadeThrower.h"
 #include "platform/kits/PlayerController.h"
 #include "platform/kits/RaycastFirer.h"
+#include "platform/kits/PlayHold.h"
 #include "platform/kits/VirtualInput.h"
 #include "platform/kits/WeaponSelector.h"
 #include "platform/render/Camera.h"
@@ -137,8 +138,12 @@ void knife::update() {
     weaponCam->fieldOfView += (weaponnormalFOV - weaponCam->fieldOfView) * t;
 
     eng::Input& in = gameObject().engine().input();
+    // Paused, a dialog or an ad: no throw, swing or switch, and a press meanwhile is spent.
+    const bool held = kits::weaponsHeld();
+    const bool grenadePressed = in.getButton("ThrowGrenade");
+    if (held || !grenadePressed) grenadeSpent_ = held && grenadePressed;
     const float sinceLoad = eng::Time::timeSinceLevelLoad();
-    if (in.getButton("ThrowGrenade") && !busy() && inv->grenade >= 1 &&
+    if (!held && grenadePressed && !grenadeSpent_ && !busy() && inv->grenade >= 1 &&
         sinceLoad > inv->lastGrenadeThrowTime + kGrenadeSpacing) {
         inv->lastGrenadeThrowTime = sinceLoad;
         startRoutine(setThrowGrenade());
@@ -161,6 +166,7 @@ void knife::update() {
     tr.setLocalRotation(
         eng::nlerp(tr.localRotation(), eng::eulerToQuat(wantedrotation), eng::clamp01(3.0f * step)));
 
+    if (held) return;
     if (kits::virtualPressed(in, "Aim")) doswitch();
     if (kits::virtualPressed(in, "Fire1")) fire();
 }

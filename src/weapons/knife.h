@@ -95,6 +95,7 @@ private:
 
     bool isA = true;
     bool retract = false;
+    bool grenadeSpent_ = false;  // pressed while play was held: no throw until let go
     eng::vec3 wantedrotation{0.0f};
     eng::Ref<kits::RaycastFirer> weaponfirer;
     eng::Ref<kits::WeaponSelector> inventory;

@@ -1,6 +1,12 @@
 // The Player prefab that mission scenes place: its parts as scenes rely on them, the seven guns in
 // the gun shop's order with the shop's shared materials, the start on the chosen gun, and a switch
 // to the knife.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "platform/ads/Mediation.h"
 #include "platform/kits/KitTestSupport.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -95,6 +101,89 @@ TEST_F(PlayerPrefabTest, KeyTwoTakesTheKnifeOut) {
     EXPECT_GE(recorder().countPlayed("knife_swing_1") + recorder().countPlayed("knife_swing_2") +
                   recorder().countPlayed("knife_swing_3"),
               1);
+}
+
+TEST_F(PlayerPrefabTest, NoShotStrikeOrThrowWhilePlayIsHeld) {
+    const std::filesystem::path inventory = testing::TempDir() + "hunter-held-ads.json";
+    std::ofstream(inventory) << R"({"networks": [{"name": "Pinewood", "cpm": 2, "priceAccuracy": "Bid",
+        "fillRate": 1, "adLength": 8}]})";
+    struct Case {
+        const char* what;
+        std::function<void()> hold, release;
+    };
+    std::unique_ptr<ads::Mediation> mediation;
+    const Case cases[] = {
+        {"the pause (time stands still)", [] { eng::Time::setTimeScale(0); }, [] { eng::Time::setTimeScale(1); }},
+        {"a dialog to click", [&] { w.find("Dialog").setActive(true); }, [&] { w.find("Dialog").setActive(false); }},
+        {"a full-screen ad",
+         [&] {
+             ads::MediationConfig config;
+             config.inventoryPath = inventory;
+             config.timings.bannerIntervalSeconds = 0;
+             mediation = std::make_unique<ads::Mediation>(config);
+             ads::Mediation::setShared(mediation.get());
+             auto manager = mediation->getManagerBuilder().initialize();
+             mediation->tick(1.0);
+             ASSERT_TRUE(manager->showAd(ads::AdType::Interstitial));
+         },
+         [&] {
+             mediation->closeFullScreenAd();
+             ads::Mediation::setShared(nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::GameManager::GunNum = 0;  // the assault rifle: one shot per press
+        ASSERT_TRUE(scene(R"({"prefab": "Player", "id": "p"},
+            {"name": "Dialog", "active": false, "components": [{"type": "CursorRelease"}]})"));
+        w.step();
+        auto& h = w.get<kits::GunHanddle>("Player/MainCamera/Guns");
+        kits::Gun& gun = *h.guns[0];
+        c.hold();
+        // A click, a held trigger, the melee key: nothing happens.
+        hold("Fire1");
+        hold("Fire1", false);
+        w.step();
+        hold("Fire1");
+        hold("Melee");
+        w.step(3);
+        EXPECT_EQ(gun.shotsFired(), 0);
+        EXPECT_FALSE(gun.inMelee());
+        // Still held when play goes on: that press is spent, the next one fires.
+        c.release();
+        w.step(3);
+        hold("Melee", false);
+        EXPECT_EQ(gun.shotsFired(), 0);
+        hold("Fire1", false);
+        w.step();
+        hold("Fire1");
+        w.step();
+        hold("Fire1", false);
+        EXPECT_EQ(gun.shotsFired(), 1);
+
+        // The knife neither swings nor throws a grenade meanwhile.
+        w.input().pressKey(eng::Key::Num2);
+        w.step();
+        w.input().releaseKey(eng::Key::Num2);
+        w.seconds(1.2);
+        auto& k = w.get<game::knife>("Player/MainCamera/Knife");
+        ASSERT_FALSE(k.busy());
+        const int swings = recorder().countPlayed("knife_swing_1") + recorder().countPlayed("knife_swing_2") +
+                           recorder().countPlayed("knife_swing_3");
+        c.hold();
+        hold("Fire1");
+        hold("ThrowGrenade");
+        w.step(3);
+        hold("Fire1", false);
+        hold("ThrowGrenade", false);
+        w.step();
+        EXPECT_FALSE(k.busy());
+        EXPECT_EQ(recorder().countPlayed("knife_swing_1") + recorder().countPlayed("knife_swing_2") +
+                      recorder().countPlayed("knife_swing_3"),
+                  swings);
+        EXPECT_FALSE(w.find("Player/MainCamera/GrenadeThrower").activeSelf());
+        c.release();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Random.h"
+#include "platform/kits/PlayHold.h"
 #include "platform/kits/ShotLayers.h"
 #include "platform/kits/VirtualInput.h"
 #include "platform/kits/WeaponSelector.h"
@@ -83,11 +84,19 @@ void Gun::update() {
     if (aiming_ != wasAiming) showAimOverlay(aiming_);
     updateZoom(dt);
 
+    const bool pressed = virtualPressed(in, "Fire1");
+    if (weaponsHeld()) {
+        // Paused, a dialog or an ad: the pull is spent, not kept for when play goes on.
+        triggerSpent_ = pressed;
+        firePressedBefore_ = pressed;
+        return;
+    }
+    if (!pressed) triggerSpent_ = false;
+
     if (in.getButtonDown("Reload") || in.getKeyDown(eng::Key::R)) Reload();
     if (in.getButtonDown("Melee")) MeleeStrike();
 
-    const bool pressed = virtualPressed(in, "Fire1");
-    const bool trigger = automatic ? pressed : pressed && !firePressedBefore_;
+    const bool trigger = !triggerSpent_ && (automatic ? pressed : pressed && !firePressedBefore_);
     firePressedBefore_ = pressed;
     if (!trigger || melee_ || reloading_ || now < nextShotTime_) return;
     if (ammoInMagazine <= 0) {
@@ -196,6 +205,7 @@ void Gun::onDisable() {
         if (eng::GameObject* a = meleeAttachment.get()) a->setActive(false);
     }
     firePressedBefore_ = false;
+    triggerSpent_ = false;
     if (effectUntil_ >= 0) {
         effectUntil_ = -1;
         if (eng::GameObject* fx = fireEffect.get()) fx->setActive(false);

@@ -13,6 +13,9 @@
 // objects below it, waits the length of the attachment's default clip (its Animation
 // component's) and switches it off again. No shot is fired meanwhile.
 //
+// While play is held (kits::weaponsHeld: paused, a dialog, an ad) the gun neither fires, strikes
+// nor reloads, and a trigger pulled meanwhile fires only after it is let go and pulled again.
+//
 // Each shot shows the fire effect's object anew (off, then on, so that its components see an
 // enable) for `fireEffectTime` seconds. Switching the gun off ends a zoom at once: the camera
 // gets its normal field of view back. The weapon selector above the gun, if any, shows the
@@ -97,6 +100,7 @@ private:
     bool reloading_ = false;
     bool melee_ = false;
     bool firePressedBefore_ = false;
+    bool triggerSpent_ = false;  // pulled while play was held: fires nothing until let go
     double nextShotTime_ = 0;
     double effectUntil_ = -1;
     int shots_ = 0;

@@ -109,6 +109,8 @@ public:
     void setCursorLocked(bool locked) { cursorLocked_ = locked; }
     bool cursorLockRequested() const { return cursorLocked_; }
     bool cursorLocked() const { return cursorLocked_ && releases_.empty(); }
+    // A dialog to click (a shown CursorRelease) is up.
+    bool dialogShown() const { return !releases_.empty(); }
 
     uint64_t nextSequence() { return ++sequence_; }
 
