@@ -1,9 +1,10 @@
 // Scenario steps and checks for the front end: installation settings (as --set gives them), the
-// shared game state that crosses scene changes, the textures of shared materials (gun skins), and
+// shared game state that crosses scene changes, the sound switch, the textures of shared materials (gun skins), and
 // what images, bars and sliders show.
 #include <cmath>
 
 #include "app/Scenario.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Platform.h"
 #include "platform/render/Material.h"
 #include "platform/ui/Image.h"
@@ -50,6 +51,12 @@ void addFrontendSteps(ScenarioRunner& runner) {
             return f = "config needs a key and a \"value\" text", false;
         runner.engine().config().set(s["config"].get<std::string>(), s["value"].get<std::string>());
         return true;
+    });
+    runner.addCheck("soundOff", [](const eng::Json& c, std::string& actual) {
+        // {"soundOff": true}: the game's sound switch (the mute, not the listener's pause).
+        const bool muted = audio::AudioSystem::muted();
+        actual = muted ? "sound off" : "sound on";
+        return c["soundOff"].is_boolean() && muted == c["soundOff"].get<bool>();
     });
     runner.addCheck("gameState", [](const eng::Json& c, std::string& actual) {
         // {"gameState": "GunNum", "is": 1}: a value of the shared game state.

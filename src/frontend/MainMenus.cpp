@@ -69,6 +69,9 @@ void MainMenus::bind(eng::Binder<MainMenus>& b) {
 
 void MainMenus::start() {
     Sensitivity();
+    // The toggle shows the sound as it is: off stays off across scenes for the run.
+    Sound_Check = !audio::AudioSystem::muted();
+    showSoundState();
     // A finished mission leaves game time stopped.
     eng::Time::setTimeScale(1);
     if (GameManager::startad) {
@@ -200,15 +203,15 @@ void MainMenus::Exit_Yes() {
 
 void MainMenus::Sound() {
     SoundCall::playFirst(&SoundCall::ClickSound);
-    if (Sound_Check) {
-        audio::AudioSystem::setPaused(true);
-        Sound_Check = false;
-        if (ui::Image* img = Sound_Btn.get()) img->overrideSprite = Sound_Off;
-    } else {
-        audio::AudioSystem::setPaused(false);
-        Sound_Check = true;
-        if (ui::Image* img = Sound_Btn.get()) img->overrideSprite = Sound_On;
-    }
+    // A mute rather than the listener's pause: missions pause and release the listener as they
+    // go, and their cue player plays over that pause, but sound off means no sound at all.
+    Sound_Check = !Sound_Check;
+    audio::AudioSystem::setMuted(!Sound_Check);
+    showSoundState();
+}
+
+void MainMenus::showSoundState() {
+    if (ui::Image* img = Sound_Btn.get()) img->overrideSprite = Sound_Check ? Sound_On : Sound_Off;
 }
 
 void MainMenus::FreeCoins() {

@@ -12,6 +12,10 @@
 // --dev-keys (config "dev.keys"); on a desktop keyboard one stray key would otherwise erase a
 // player's progress. The rate and game-link controls open the store page from the installation's
 // settings ("store.pageUrl"), and nothing while it is empty.
+//
+// The sound toggle mutes all of the game's sound for the rest of the run (it is not stored): a new
+// menu shows it as it stands, and missions, which pause and release the audio as they go, never
+// turn it back on.
 #include <memory>
 #include <string>
 
@@ -39,7 +43,7 @@ public:
 
 private:
     bool check = false;       // Exit_Dialogue last showed the dialogue
-    bool Sound_Check = true;  // true: sound on; on again whenever a menu is created
+    bool Sound_Check = true;  // true: sound on; a new menu shows the sound as it is
 
 public:
     eng::Ref<ui::Image> Sound_Btn;  // its override sprite shows the toggle
@@ -100,6 +104,7 @@ public:
 private:
     ScreenSwitch fadeRow();
     void openStorePage();
+    void showSoundState();
 };
 
 }  // namespace game

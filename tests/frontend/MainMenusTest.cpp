@@ -1,6 +1,7 @@
 // The main menu: its first-visit image, sensitivity, the developer-only wipe, the exit dialogue and
 // its interstitials, the sound toggle, free coins, the store-page links, the panel toggle and the
 // three ways on.
+#include <algorithm>
 #include <climits>
 
 #include "FrontEndTestSupport.h"
@@ -131,23 +132,66 @@ TEST_F(MainMenusTest, TheBackKeyTogglesTheExitDialogueAskingForAnInterstitialEac
     EXPECT_TRUE(eng::Platform::quitRequested());
 }
 
-TEST_F(MainMenusTest, TheSoundTogglePausesAllAudioAndShowsItsSprite) {
+// Sound off means no sound from the game, whatever pauses or lets audio play again on the way:
+// the cues the mission plays over its own pause are silent too. The setting lasts for the run (it
+// is not stored), and a menu created again shows it.
+TEST_F(MainMenusTest, SoundOffSilencesEveryCueUntilTurnedOnAgain) {
     toMenuItems();
+    auto hears = [](const std::string& clip) {
+        const auto a = audio::AudioSystem::get().backend().audible();
+        return std::find(a.begin(), a.end(), clip) != a.end();
+    };
+    auto heardNothing = [] { return audio::AudioSystem::get().backend().audible().empty(); };
     const std::string icon = item("SoundBtn/Icon");
     click(item("SoundBtn"));
-    EXPECT_TRUE(audio::AudioSystem::paused());
+    EXPECT_FALSE(menu().soundOn());
+    EXPECT_EQ(get<ui::Image>(icon).activeSprite()->name, "icon_sound_off");
+    EXPECT_TRUE(heardNothing()) << "not even the toggle's own click";
+    menu().ClickSound();
+    EXPECT_TRUE(heardNothing());
+
+    // A mission lets audio play again when it starts and resumes, and plays its pause cue over
+    // its own pause: none of it is heard.
+    store().setInt("SelectedLevel", 0);
+    load("GamePlay SandStorm");
+    step(2);
+    click("Canvas/ObjectiveDG/Start");
+    EXPECT_EQ(cues("ui_start"), 1);
+    EXPECT_TRUE(heardNothing());
+    click("Canvas/PauseButton");
+    EXPECT_GE(cues("pause"), 1);
+    EXPECT_TRUE(heardNothing());
+    click("Canvas/PauseDG/Resume");
+    EXPECT_TRUE(heardNothing());
+
+    // Back in the menu the toggle shows sound off; on again, every cue is heard.
+    load();
+    step();
+    EXPECT_FALSE(menu().soundOn());
     EXPECT_EQ(get<ui::Image>(icon).activeSprite()->name, "icon_sound_off");
     click(item("SoundBtn"));
-    EXPECT_FALSE(audio::AudioSystem::paused());
+    EXPECT_TRUE(menu().soundOn());
     EXPECT_EQ(get<ui::Image>(icon).activeSprite()->name, "icon_sound_on");
-    // The toggle starts as on whenever a menu is created, whatever the audio's state.
+    EXPECT_TRUE(hears("ui_click"));
+
+    // With sound on, the pause cue is heard although the pause holds the rest of the game's sound.
+    load("GamePlay SandStorm");
+    step(2);
+    click("Canvas/ObjectiveDG/Start");
+    click("Canvas/PauseButton");
+    EXPECT_TRUE(audio::AudioSystem::paused());
+    EXPECT_TRUE(hears("pause"));
+
+    // A new run starts with sound on.
+    load();
+    step();
     click(item("SoundBtn"));
+    newRun();
     load();
     step();
     EXPECT_TRUE(menu().soundOn());
-    EXPECT_TRUE(audio::AudioSystem::paused());
-    click(item("SoundBtn"));
-    EXPECT_TRUE(audio::AudioSystem::paused());
+    menu().ClickSound();
+    EXPECT_TRUE(hears("ui_click"));
 }
 
 TEST_F(MainMenusTest, FreeCoinsSetsAMillionFromTheHundredAndFirstCall) {

@@ -29,6 +29,8 @@ void AudioSystem::lateFrame(eng::Engine& engine, float) {
 
 void AudioSystem::setPaused(bool paused) { get().backend().setPaused(paused); }
 bool AudioSystem::paused() { return get().backend().paused(); }
+void AudioSystem::setMuted(bool muted) { get().backend().setMuted(muted); }
+bool AudioSystem::muted() { return get().backend().muted(); }
 
 }  // namespace audio
 

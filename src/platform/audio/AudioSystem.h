@@ -1,6 +1,6 @@
 #pragma once
 // The engine's audio: one backend (the null one headless, OpenAL in a window), the clip library
-// from assets/audio/clips.json, and the listener's global pause.
+// from assets/audio/clips.json, the listener's global pause and the mute.
 #include <memory>
 
 #include "platform/audio/Backend.h"
@@ -30,6 +30,9 @@ public:
     // The listener's pause: holds every source except those that ignore it.
     static void setPaused(bool paused);
     static bool paused();
+    // The game's sound switch: off silences everything, the pause notwithstanding.
+    static void setMuted(bool muted);
+    static bool muted();
     static AudioSystem& get() { return eng::engine().system<AudioSystem>(); }
 
 private:

@@ -180,7 +180,22 @@ void Backend::setPaused(bool paused) {
 
 void Backend::setMasterVolume(float volume) {
     masterVolume_ = clampFinite(volume, 0.0f, 1.0f, masterVolume_);
-    deviceMasterVolume(masterVolume_);
+    deviceMasterVolume(muted_ ? 0.0f : masterVolume_);
+}
+
+void Backend::setMuted(bool muted) {
+    muted_ = muted;
+    deviceMasterVolume(muted_ ? 0.0f : masterVolume_);
+}
+
+std::vector<std::string> Backend::audible() const {
+    std::vector<std::string> out;
+    auto heard = [&](const Playback& p) {
+        if (!muted_ && p.active && p.clip && !heldByPause(p) && p.volume * masterVolume_ > 0.0f) out.push_back(p.clip->name);
+    };
+    for (const auto& [id, v] : voices_) heard(v.own);
+    for (const Playback& p : oneShots_) heard(p);
+    return out;
 }
 
 void Backend::setListener(const glm::vec3& position, const glm::vec3& forward, const glm::vec3& up) {

@@ -1,6 +1,6 @@
 #pragma once
 // The audio device behind one small interface, with all of its state here: the voices, their
-// one-shots, the listener's pause and the master volume. An engine audio source maps to one
+// one-shots, the listener's pause, the master volume and the mute. An engine audio source maps to one
 // voice id; the device classes only start, stop and poll what this class tells them to.
 //
 // Behaviour every backend shares, chosen to match what the game's components expect:
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -68,6 +69,12 @@ public:
     bool paused() const { return paused_; }
     void setMasterVolume(float volume);  // clamped to [0, 1]
     float masterVolume() const { return masterVolume_; }
+    // Sound off: nothing is heard, voices that ignore the pause included, while everything plays
+    // on silently (so that nothing is held back to burst out when the sound comes on again).
+    void setMuted(bool muted);
+    bool muted() const { return muted_; }
+    // The clips heard at this moment: sounding, not held by the pause, and not silent.
+    std::vector<std::string> audible() const;
     void setListener(const glm::vec3& position, const glm::vec3& forward, const glm::vec3& up);
 
     // Advances playback by real seconds and retires what has finished.
@@ -128,6 +135,7 @@ private:
     VoiceId nextId_ = 1;
     bool paused_ = false;
     float masterVolume_ = 1.0f;
+    bool muted_ = false;
     double time_ = 0.0;
 };
 

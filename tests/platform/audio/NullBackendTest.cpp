@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/audio/NullBackend.h"
 
@@ -256,6 +258,30 @@ TEST_F(AudioNullBackend, AVoiceThatIgnoresThePauseKeepsPlaying) {
     audio.setIgnorePause(ui, false);
     audio.update(5.0f);
     EXPECT_NEAR(audio.clipTime(ui), 0.25, 1e-6);
+}
+
+TEST_F(AudioNullBackend, MutedNothingIsHeardWhilePlayingGoesOn) {
+    using Heard = std::vector<std::string>;
+    const VoiceId ui = audio.createVoice();
+    audio.setIgnorePause(ui, true);
+    audio.setClip(source, one);
+    audio.setLoop(source, true);
+    audio.play(source);
+    audio.setPaused(true);
+    audio.playOneShot(ui, lose);
+    EXPECT_EQ(audio.audible(), Heard{"lose"}) << "over the pause, the cue alone";
+    audio.setMuted(true);
+    EXPECT_TRUE(audio.audible().empty());
+    audio.setPaused(false);
+    audio.playOneShot(ui, click);
+    EXPECT_TRUE(audio.audible().empty()) << "neither the pause's end nor a new cue is heard";
+    // Time goes on while muted: a cue started then is over when the sound comes back.
+    audio.update(0.2f);
+    EXPECT_EQ(audio.oneShotsPlaying(ui), 1);
+    audio.setMuted(false);
+    EXPECT_EQ(audio.audible(), (Heard{"one", "lose"}));
+    audio.setMasterVolume(0);
+    EXPECT_TRUE(audio.audible().empty());
 }
 
 TEST_F(AudioNullBackend, StopAndDestroySilenceOnlyThatSource) {
