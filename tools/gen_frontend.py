@@ -356,6 +356,8 @@ def main_menu(ids, variant):
                [call(M, "MainMenus", "ActiveDeactive", {"ref": "#settings"})], color=OLIVE, sprite="fe_round",
                children=[obj("Icon", [rt(size=(62, 62)), image(TEXT, "fe_icon_settings", raycast=False)])]),
     ], id_="menuItems", active=False)
+    # The rate and more-games controls show only once the installation names a store page.
+    items["components"].append({"type": "StoreLinks", "targets": ["#rateUs", "#moreGames"]})
 
     settings_window = obj("Window", [rt(size=(960, 440)), image((1, 1, 1, 1), "fe_panel")], [
         label("Title", "SETTINGS", 56, ACCENT, bold=True, rect=rt((0.5, 1), (800, 80), (0, -70))),

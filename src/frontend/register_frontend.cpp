@@ -5,6 +5,7 @@
 #include "frontend/Level_Selection.h"
 #include "frontend/MainMenus.h"
 #include "frontend/PanelSwitcher.h"
+#include "frontend/StoreLinks.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
@@ -22,6 +23,7 @@ void registerFrontend() {
     r.add<Level_Selection>("Level_Selection");
     r.add<GunSelection>("GunSelection");
     r.add<GunSkins>("GunSkins");
+    r.add<StoreLinks>("StoreLinks");
 }
 
 }  // namespace game

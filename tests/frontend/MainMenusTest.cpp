@@ -219,19 +219,29 @@ TEST_F(MainMenusTest, FreeCoinsSetsAMillionFromTheHundredAndFirstCall) {
     EXPECT_EQ(store().getInt("Cash"), 40);
 }
 
-TEST_F(MainMenusTest, TheRateAndGameLinkControlsOpenOnlyAConfiguredStorePage) {
+TEST_F(MainMenusTest, TheRateAndGameLinkControlsShowOnlyWithAStorePageAndOpenIt) {
     toMenuItems();
+    // With no store page they would open nothing: they are not shown.
+    EXPECT_FALSE(active(item("RateUs")));
+    EXPECT_FALSE(active(item("MoreGames")));
+    engine().config().set(std::string(eng::config::storePageUrl), "https://store.example/hunter");
+    step();
+    ASSERT_TRUE(active(item("RateUs")));
+    ASSERT_TRUE(active(item("MoreGames")));
     const int clicks = cues("ui_click");
     click(item("RateUs"));
     click(item("MoreGames"));
-    EXPECT_TRUE(eng::Platform::openedURLs().empty());
     EXPECT_EQ(cues("ui_click"), clicks + 2);
-    engine().config().set(std::string(eng::config::storePageUrl), "https://store.example/hunter");
-    click(item("RateUs"));
-    click(item("MoreGames"));
     // The game link's own argument ("more-games") is not an address: the store page opens.
     ASSERT_EQ(eng::Platform::openedURLs().size(), 2u);
     for (const auto& u : eng::Platform::openedURLs()) EXPECT_EQ(u, "https://store.example/hunter");
+    // Called without a page (a control bound elsewhere), they still open nothing.
+    engine().config().set(std::string(eng::config::storePageUrl), "");
+    menu().Rate_Us();
+    menu().GameLink("more-games");
+    EXPECT_EQ(eng::Platform::openedURLs().size(), 2u);
+    step();
+    EXPECT_FALSE(active(item("RateUs")));
 }
 
 TEST_F(MainMenusTest, APanelToggleSwapsTheSoldierAndTheCloseControl) {

@@ -511,7 +511,7 @@ TEST_F(MissionTest, APauseHoldsAPendingCompletion) {
     EXPECT_TRUE(active("Canvas/LevelCompleteDG"));
 }
 
-TEST_F(MissionTest, RateUsOpensTheStorePageOnlyWhenOneIsSet) {
+TEST_F(MissionTest, RateUsShowsAndOpensTheStorePageOnlyWhenOneIsSet) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {"", {}},
         {"https://store.hunter.invalid/app", {"https://store.hunter.invalid/app"}},
@@ -525,10 +525,14 @@ TEST_F(MissionTest, RateUsOpensTheStorePageOnlyWhenOneIsSet) {
         adsThatNeverFill();
         tap("Canvas/ObjectiveDG/Start");
         tap("Canvas/PauseButton");
-        tap("Canvas/PauseDG/Rate");
+        // Without a page the control would open nothing: it is not shown.
+        ASSERT_EQ(active("Canvas/PauseDG/Rate"), !page.empty());
+        if (!page.empty()) {
+            tap("Canvas/PauseDG/Rate");
+            EXPECT_EQ(cue("ui_click"), 1);
+            EXPECT_EQ(interstitialRequests(), 2);
+        }
         EXPECT_EQ(eng::Platform::openedURLs(), opened);
-        EXPECT_EQ(cue("ui_click"), 1);
-        EXPECT_EQ(interstitialRequests(), 2);
     }
 }
 
