@@ -514,10 +514,8 @@ def gun_shop(ids, variant, guns, skin_guns):
         ]))
     dots = []
     for i in range(len(guns)):
-        kids = []
-        if i < 3:
-            kids.append(obj("Marker", [rt(size=(30, 30)), image(ACCENT, "fe_dot", raycast=False)],
-                            id_=f"marker{i}", active=False))
+        kids = [obj("Marker", [rt(size=(30, 30)), image(ACCENT, "fe_dot", raycast=False)], id_=f"marker{i}",
+                    active=False)]
         dots.append(obj(f"Dot{i}", [rt(size=(22, 22), pos=((i - (len(guns) - 1) / 2) * 44, 0)),
                                     image([1, 1, 1, 0.35], "fe_dot", raycast=False)], kids))
     gun_scroll = obj("GunScroll", [stretch()], [
@@ -594,6 +592,12 @@ def gun_shop(ids, variant, guns, skin_guns):
                      [button(ids, "Ok", "OK", rt((0.5, 0), (300, 100), (0, 70), (0.5, 0)),
                              [set_active("successfull", False)], id_="successOk")], id_="successfull")
 
+    gun_locked = window(ids, "GunLocked", (900, 460), "GUN LOCKED",
+                        "Buy this gun first: then its skins are yours to buy.",
+                        [button(ids, "Ok", "OK", rt((0.5, 0), (300, 100), (0, 70), (0.5, 0)),
+                                [set_active("gunLocked", False), set_active("gunsParent", True)],
+                                id_="gunLockedOk")], id_="gunLocked")
+
     gun_fields = {
         "_bars": bar_refs,
         "_gunStats": [{"GunName": g[0], "Damage": g[2], "Stability": g[3], "Magazine": g[4], "Range": g[5],
@@ -602,17 +606,17 @@ def gun_shop(ids, variant, guns, skin_guns):
         "Successfull": "#successfull", "loadingcircle": "#spinner", "LockImg": "#lockImg",
         "LevelSelection": "#levelSelection", "GunModelsParent": "#gunModels", "CashText": "#gsCash:Text",
         "PriceText": "#priceText:Text", "GunNameText": "#gunName:Text",
-        "DownGunsSelect": [f"#marker{i}" for i in range(min(3, len(guns)))],
+        "DownGunsSelect": [f"#marker{i}" for i in range(len(guns))],
     }
     skin_fields = {
         "_gunSkin": skin_records, "GunSkinBtns": group_refs, "BuyBtn": "#buySkin", "PriceObj": "#skinPrice",
         "NotEnoughCoins": "#notEnoughCoins", "GunsParent": "#gunsParent", "Successfull": "#successfull",
-        "PriceText": "#skinPriceText:Text", "Cash": "#gsCash:Text", "GunScroll": "#gunScroll",
+        "GunNotOwned": "#gunLocked", "PriceText": "#skinPriceText:Text", "Cash": "#gsCash:Text", "GunScroll": "#gunScroll",
         "SkinScroll": "#skinScroll",
     }
     return obj("GunSelection", [stretch(), {"type": "GunSelection", **gun_fields}, {"type": "GunSkins", **skin_fields}],
                [top_bar(ids, "GUN SHOP", [call(G, "GunSelection", "BackSound")], "gsCash"), guns_parent, not_enough,
-                success], id_=G, active=variant == "shop")
+                success, gun_locked], id_=G, active=variant == "shop")
 
 
 def loading_overlay(ids):

@@ -89,9 +89,10 @@ void GunSelection::SelectGun(int gunNum) {
     for (const GunStats& g : _gunStats) setActive(g.GunModel.get(), false);
     setActive(gun.GunModel.get(), true);
 
-    if (GunNumber <= 2)
-        for (int i = 0; i < 3 && i < static_cast<int>(DownGunsSelect.size()); ++i)
-            setActive(DownGunsSelect[static_cast<size_t>(i)].get(), i == GunNumber);
+    // The pager marks the gun on display, whichever it is; a gun past the markers leaves them.
+    if (GunNumber < static_cast<int>(DownGunsSelect.size()))
+        for (size_t i = 0; i < DownGunsSelect.size(); ++i)
+            setActive(DownGunsSelect[i].get(), static_cast<int>(i) == GunNumber);
 
     if (ui::Text* t = PriceText.get()) t->text = std::to_string(gun.GunPrice);
     if (ui::Text* t = GunNameText.get()) t->text = gun.GunName;

@@ -39,7 +39,7 @@ private:
     bool clicked = false;              // the guard of BackSound
 
 public:
-    std::vector<eng::Ref<eng::GameObject>> DownGunsSelect;  // markers of guns 0, 1 and 2
+    std::vector<eng::Ref<eng::GameObject>> DownGunsSelect;  // the pager's marker of each gun
 
     static void bind(eng::Binder<GunSelection>& b);
 

@@ -35,6 +35,7 @@ void GunSkins::bind(eng::Binder<GunSkins>& b) {
     b.field("NotEnoughCoins", &GunSkins::NotEnoughCoins);
     b.field("GunsParent", &GunSkins::GunsParent);
     b.field("Successfull", &GunSkins::Successfull);
+    b.field("GunNotOwned", &GunSkins::GunNotOwned);
     b.field("PriceText", &GunSkins::PriceText);
     b.field("Cash", &GunSkins::Cash);
     b.field("GunScroll", &GunSkins::GunScroll);
@@ -105,7 +106,8 @@ void GunSkins::UpgradeSkin() {
 }
 
 void GunSkins::ChangeSkin(int skinNum) {
-    const int g = GameManager::GunNum;
+    // The gun on display: its skins are the ones listed, so they are the ones priced and applied.
+    const int g = GameManager::TempGun;
     skinnum = skinNum;
     const GunSkin* skin = record(g, skinNum, "ChangeSkin");
     if (!skin) return;
@@ -124,9 +126,12 @@ void GunSkins::ChangeSkin(int skinNum) {
 }
 
 void GunSkins::BuySkin() {
-    const int g = GameManager::GunNum;
+    const int g = GameManager::TempGun;
     const int k = skinnum;
-    if (store().getInt(keys::gun(GameManager::TempGun)) != 1) {
+    if (store().getInt(keys::gun(g)) != 1) {
+        // Told, not only heard: the gun comes first.
+        setActive(GunNotOwned.get(), true);
+        setActive(GunsParent.get(), false);
         SoundCall::play(&SoundCall::ErrorSound);
         return;
     }

@@ -4,10 +4,10 @@
 // the material the gun's renderer shares (so every model using that material shows it, for the rest
 // of the run); choosing one not owned shows its price and the buy control instead.
 //
-// The panel works on the gun numbers the shop leaves in GameManager: UpgradeSkin lists the skins of
-// TempGun (the gun on display), while ChangeSkin and BuySkin price, apply and grant the skins of
-// GunNum (the last owned gun shown); BuySkin refuses while TempGun is not owned. The two are equal
-// while an owned gun is on display.
+// The panel works on the gun on display (GameManager::TempGun): its skins are listed, priced,
+// applied and sold. While that gun is not owned its skins show their prices but are not sold: the
+// GunNotOwned popup says to buy the gun first. (While an owned gun is on display TempGun equals
+// GunNum, the gun carried into missions.)
 #include <vector>
 
 #include "frontend/GunSkin.h"
@@ -28,6 +28,7 @@ public:
     eng::Ref<eng::GameObject> NotEnoughCoins;            // popup: the skin costs more than the cash
     eng::Ref<eng::GameObject> GunsParent;                // the shop's content, hidden under that popup
     eng::Ref<eng::GameObject> Successfull;               // popup after a purchase
+    eng::Ref<eng::GameObject> GunNotOwned;               // popup: buy the gun before its skins
     eng::Ref<ui::Text> PriceText;
     eng::Ref<ui::Text> Cash;
 

@@ -1,7 +1,8 @@
 // The gun shop and its skins panel: the grant of gun 0 and of every skin 0, stepping through the
 // guns within the list, owned and locked display (GunNum follows owned guns only), purchases at and
-// below the price, skins priced and applied for GunNum through the shared material, and the start
-// from the shop arriving in "GamePlay_1" with the bought gun.
+// below the price, skins priced and applied for the gun on display through the shared material (and
+// not sold before that gun is), a pager mark for every gun, and the start from the shop arriving in
+// "GamePlay_1" with the bought gun.
 #include <climits>
 
 #include "FrontEndTestSupport.h"
@@ -198,24 +199,34 @@ TEST_F(GunShopTest, ASkinNotOwnedShowsItsPriceAndLeavesTheModelAlone) {
     EXPECT_FALSE(active(skinPath("SkinPrice")));
 }
 
-TEST_F(GunShopTest, WhileALockedGunIsShownSkinsAreListedForItButPricedForTheCarriedGun) {
+TEST_F(GunShopTest, WhileALockedGunIsShownItsSkinsArePricedButNotSoldUntilTheGunIsBought) {
     toShop();
     store().setInt("Cash", 5000);
     click(scroll("Next"));  // gun 1, not owned; gun 0 stays carried
     click(scroll("Skins"));
     EXPECT_TRUE(active(skinPath("Panel/Groups/Skins1")));
     EXPECT_FALSE(active(skinPath("Panel/Groups/Skins0")));
-    // The tapped skin is looked up for GunNum (gun 0): its price, its ownership.
+    // The tapped skin is the shown gun's: its price (the fixture prices skin 2 of every gun alike,
+    // so the carried gun's record is emptied to tell them apart).
+    skins()._gunSkin[0].skinPrice = {0, 1, 2};
     click(skinButton(1, 2));
     EXPECT_EQ(textOf(skinPath("SkinPrice/PriceText")), "600");
-    // Buying is refused while the gun on display is not owned: a cue, no popup, nothing stored.
+    // Buying is refused while the gun on display is not owned, and the player is told why.
     const int errors = cues("error");
     click(skinPath("BuySkin"));
     EXPECT_EQ(cues("error"), errors + 1);
+    EXPECT_TRUE(active(std::string(kShop) + "/GunLocked"));
+    EXPECT_FALSE(active(std::string(kShop) + "/GunsParent"));
     EXPECT_FALSE(active(std::string(kShop) + "/NotEnoughCoins"));
     EXPECT_EQ(store().getInt("Cash"), 5000);
     EXPECT_FALSE(store().has(game::keys::gunSkin(0, 2)));
     EXPECT_FALSE(store().has(game::keys::gunSkin(1, 2)));
+    click(std::string(kShop) + "/GunLocked/Window/Ok");
+    EXPECT_FALSE(active(std::string(kShop) + "/GunLocked"));
+    EXPECT_TRUE(active(std::string(kShop) + "/GunsParent"));
+    // The free skin 0 of the shown gun goes on that gun's model.
+    click(skinButton(1, 0));
+    EXPECT_EQ(texture("Gun_SniperRifle"), "GunSkin_SniperRifle_0");
 }
 
 TEST_F(GunShopTest, BuyingASkinNeedsItsPriceAndPlaysBothCuesInOneFrame) {
@@ -243,6 +254,24 @@ TEST_F(GunShopTest, BuyingASkinNeedsItsPriceAndPlaysBothCuesInOneFrame) {
     ASSERT_EQ(after.size(), before + 2);
     EXPECT_EQ(after[before], "ui_slide");
     EXPECT_EQ(after[before + 1], "unlock");
+}
+
+TEST_F(GunShopTest, ThePagerMarksEveryGunOfTheShop) {
+    // The game's own menu, with its seven guns.
+    load("MainMenu");
+    step();
+    if (active("ConsentPanel")) click("ConsentPanel/Window/Accept");
+    seconds(8.05);
+    click(std::string(kItems) + "/Start");
+    step();
+    const int guns = static_cast<int>(shop()._gunStats.size());
+    ASSERT_EQ(guns, 7);
+    for (int shown = 0; shown < guns; ++shown) {
+        SCOPED_TRACE(shown);
+        for (int d = 0; d < guns; ++d)
+            EXPECT_EQ(active(scroll("Pager/Dot" + std::to_string(d) + "/Marker")), d == shown) << d;
+        click(scroll("Next"));
+    }
 }
 
 TEST_F(GunShopTest, TheStartFromTheShopArrivesInTheMissionWithTheBoughtGun) {
