@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Generates the front-end scenes of Hunter (MainMenu, LevelSelection), the front-end test fixture
 and the front end's texture recipes from one description, so that the three scenes keep the same
-structure. Run from the repository root: python3 tools/gen_frontend.py [ROOT]"""
+structure. The level screen's briefings come from the missions' level table
+(assets/missions/levels.json), which tools/gen_missions.py builds the missions from.
+Run from the repository root: python3 tools/gen_frontend.py [ROOT]"""
 import json
 import math
 import os
@@ -153,74 +155,23 @@ GUNS = [
      [("Gunmetal", 0), ("Woodland", 1500), ("Carbon", 2500)]),
 ]
 
-CHAPTER1 = [
-    "Two deer graze by the dry riverbed. Take them both before the sun sets.",
-    "A stag leads its herd across the savanna. Bring down three of them.",
-    "Wolves have been seen near the water hole. Hunt the pack before they scatter.",
-    "A wounded boar hides in the tall grass. Track it and finish the job.",
-    "The herd is spooked and running. Pick your shots from the ridge.",
-    "A lion prowls close to the camp. Stop it before it reaches the tents.",
-    "Dusk falls over the plains. Five deer drink at the river - take them all.",
-    "A rhino has charged the rangers' jeep. Bring it down from a safe distance.",
-    "Jackals raid the supply crates every night. Clear them out.",
-    "A sandstorm is coming. Finish the hunt before the dunes swallow the tracks.",
-    "The elephant herd moves north. Protect the village by driving off the bull.",
-    "Two lions hunt as a pair. Keep your distance and keep your nerve.",
-    "The stag with golden antlers was sighted at dawn. Find it.",
-    "Poachers left wounded animals behind. End their suffering quickly.",
-    "The water hole is crowded tonight. Choose your targets well.",
-    "A bear has wandered far from the hills. Hunt it before it reaches the farms.",
-    "The pack leader is back, bigger than ever. Take it down.",
-    "Storm clouds gather over the savanna. The animals are restless.",
-    "The whole valley is alive with game. Fill your quota before dark.",
-    "The final hunt of the season. The king of the savanna awaits.",
-]
+def level_table():
+    """The missions' level table (assets/missions/levels.json), which tools/gen_missions.py builds the
+    mission scenes from: each briefing is the story of the mission its Start plays."""
+    with open(os.path.join(ROOT, "assets", "missions", "levels.json")) as f:
+        return json.load(f)
 
-CHAPTER2 = [
-    "Snow covers the highland forest. Two deer forage between the pines.",
-    "Fresh tracks lead up the mountain trail. Follow them to the herd.",
-    "Grey wolves circle the frozen lake. Hunt the pack.",
-    "A bear woke early from its winter sleep. It is hungry and dangerous.",
-    "Fog rolls in from the valley. Listen for the stags calling.",
-    "The forest ranger asks for help: the wolves are taking his sheep.",
-    "A stag herd crosses the ice at first light. Take three.",
-    "The blizzard is coming. Make every bullet count.",
-    "Wolves howl in the pine forest. Find them before they find you.",
-    "A huge bear guards the mountain pass. Clear the way.",
-    "Deer shelter from the wind in the birch grove. Bring down four.",
-    "The old wolf that leads the pack is cunning. Outsmart it.",
-    "Two bears fight over the river. Take them both.",
-    "The trail is cold, but the stags are near. Be patient.",
-    "Night hunt: wolves come down from the ridge after dark.",
-    "The highland chief offers a reward for the white stag.",
-    "Avalanche warning: hunt fast and get off the slope.",
-    "The pack has grown. Hold your ground at the cabin.",
-    "Every animal in the highlands is on the move. Stay sharp.",
-    "The last hunt in the mountains. Legends are made today.",
-]
 
-WAVES = [f"Wave {n + 1}: " + s for n, s in enumerate([
-    "a small herd wanders in. Warm up your aim.",
-    "more animals come from the east. Keep them back.",
-    "wolves join the herd. Watch your flanks.",
-    "the waves come faster now. Reload between them.",
-    "a lion leads this wave. Take it down first.",
-    "the herd charges in from every side.",
-    "bigger animals, tougher hides. Aim for the head.",
-    "two packs at once. Split your fire.",
-    "the ground shakes: rhinos are coming.",
-    "halfway there. The waves will not stop now.",
-    "the elephants are angry. Keep your distance.",
-    "night falls. Watch for eyes in the dark.",
-    "the fastest wave yet. Do not let them reach you.",
-    "bears from the hills join the fight.",
-    "every kind of animal, all at once.",
-    "they keep coming. Hold the line.",
-    "the pack leaders arrive with their packs.",
-    "the storm brings the wildest wave of all.",
-    "one more wave before the final stand.",
-    "the final wave. Survive it and you are a legend.",
-])]
+def briefings():
+    """The story briefings (the story scene's levels, in order) and the waves briefings (waves level n
+    plays level n of the scene the table names for it)."""
+    table = level_table()
+    story = [level["story"] for level in table["story"]["levels"]]
+    waves = table["waves"]
+    return story, [waves["stories"][scene][n] for n, scene in enumerate(waves["scenes"])]
+
+
+LEVELS_PER_CHAPTER = 10
 
 
 # ---- the scene ----------------------------------------------------------------------------------
@@ -452,26 +403,41 @@ def level_screen(ids, variant, level_count):
             ]),
         ], id_=tid))
 
+    def choice(name, caption, method, arg, lit_id):
+        # Unlit: olive with a pale caption; the lit look (the choice in force) lies over it.
+        lit = obj("Lit", [stretch(), image(ACCENT, "fe_btn", raycast=False)], [
+            label("Text", caption, 38, DARK, bold=True),
+            obj("Glow", [stretch((-7, -7, -7, -7)), image([1, 0.93, 0.75, 0.85], "fe_glow", raycast=False)]),
+        ], id_=lit_id, active=False)
+        return button(ids, name, caption, rt((0.5, 1), (340, 100), (0, 0)), [call(L, "Level_Selection", method, arg)],
+                      color=OLIVE, text_color=TEXT, size=38, children=[lit])
+
+    chapters = [choice(f"Chapter{c + 1}", f"LEVELS {c * LEVELS_PER_CHAPTER + 1}-{(c + 1) * LEVELS_PER_CHAPTER}",
+                       "ChapterSelect", c + 1, f"chapterLit{c + 1}") for c in range(2)]
+    modes = [choice("StoryMode", "STORY", "ModeSelection", 0, "storyLit"),
+             choice("WavesMode", "WAVES", "ModeSelection", 1, "wavesLit")]
+    for b, y in zip(chapters + modes, (-145, -265, -480, -600)):
+        b["components"][0]["anchoredPosition"] = [0, y]
     side = obj("Choices", [rt((0, 0.5), (400, 768), (50, -20), (0, 0.5)), image((1, 1, 1, 1), "fe_panel_tall")], [
         label("ChapterHeader", "CHAPTER", 38, DIM, bold=True, rect=rt((0.5, 1), (340, 60), (0, -55))),
-        button(ids, "Chapter1", "SAVANNA", rt((0.5, 1), (340, 100), (0, -145)),
-               [call(L, "Level_Selection", "ChapterSelect", 1)], size=38),
-        button(ids, "Chapter2", "HIGHLANDS", rt((0.5, 1), (340, 100), (0, -265)),
-               [call(L, "Level_Selection", "ChapterSelect", 2)], color=OLIVE, text_color=TEXT, size=38),
+        *chapters,
         label("ModeHeader", "MODE", 38, DIM, bold=True, rect=rt((0.5, 1), (340, 60), (0, -390))),
-        button(ids, "StoryMode", "STORY", rt((0.5, 1), (340, 100), (0, -480)),
-               [call(L, "Level_Selection", "ModeSelection", 0)], size=38),
-        button(ids, "WavesMode", "WAVES", rt((0.5, 1), (340, 100), (0, -600)),
-               [call(L, "Level_Selection", "ModeSelection", 1)], color=OLIVE, text_color=TEXT, size=38),
+        *modes,
     ])
     grid = obj("Grid", [rt((0.5, 0.5), (grid_w + 70, 768), (-20, -20)),
                         image((1, 1, 1, 1), "fe_panel", raycast=False)], [
         label("Header", "CHOOSE A LEVEL", 38, DIM, bold=True,
               rect=rt((0.5, 1), (grid_w, 60), (0, -45))),
         *tiles,
+        # A tap on a locked level says so for a moment, over the foot of the grid.
+        obj("LockedNote", [rt((0.5, 0), (grid_w + 30, 96), (0, 14), (0.5, 0)), image([0.05, 0.05, 0.04, 0.94], "fe_chip"),
+                           {"type": "AutoDeactivate"}], [
+            obj("Icon", [rt((0, 0.5), (56, 56), (46, 0)), image(ACCENT, "icon_lock", raycast=False)]),
+            label("Text", "", 28, TEXT, "MiddleLeft", True, stretch((92, 0, 24, 0)), id_="lockedNoteText"),
+        ], id_="lockedNote", active=False),
     ])
     story = obj("Briefing", [rt((1, 0.5), (440, 508), (-50, -144), (1, 0)), image((1, 1, 1, 1), "fe_panel_tall")], [
-        label("Header", "BRIEFING", 38, DIM, bold=True, rect=rt((0.5, 1), (380, 60), (0, -55))),
+        label("Header", "BRIEFING", 38, DIM, bold=True, rect=rt((0.5, 1), (380, 60), (0, -55)), id_="briefingTitle"),
         label("Story", "Pick a chapter and a level to read its briefing.", 34, TEXT, "UpperLeft",
               rect=rt((0.5, 1), (370, 380), (0, -110), (0.5, 1)), id_="levelStory"),
     ])
@@ -481,13 +447,18 @@ def level_screen(ids, variant, level_count):
     start_btn = button(ids, "Start", "START", rt((1, 0.5), (440, 120), (-50, -284), (1, 0)),
                        [call(L, "Level_Selection", "StartGame")], size=52, id_="lsStart")
     n = level_count
+    story_texts, wave_texts = briefings()
     fields = {
         "Levels": level_refs, "Loading": "#loading", "MainMenu": "#mainMenu", "GunSelection": "#gunSelection",
         "GunModelsParent": "#gunModels", "LS": "#lscam", "MM": "#mmcam", "Cash": "#lsCash:Text",
         "LevelStory": "#levelStory:Text",
-        "Chapt1Story": (CHAPTER1[:n] if not fixture else [f"Chapter one, level {i}" for i in range(n)]),
-        "Chapt2Story": (CHAPTER2[:n] if not fixture else [f"Chapter two, level {i}" for i in range(n)]),
-        "WavesStory": (WAVES[:n] if not fixture else [f"Waves, level {i}" for i in range(n)]),
+        # Both chapters run through the same story levels: the chapter only picks which ten.
+        "Chapt1Story": (story_texts[:n] if not fixture else [f"Chapter one, level {i}" for i in range(n)]),
+        "Chapt2Story": (story_texts[:n] if not fixture else [f"Chapter two, level {i}" for i in range(n)]),
+        "WavesStory": (wave_texts[:n] if not fixture else [f"Waves, level {i}" for i in range(n)]),
+        "ChapterLit": ["#chapterLit1", "#chapterLit2"], "ModeLit": ["#storyLit", "#wavesLit"],
+        "LevelsPerChapter": LEVELS_PER_CHAPTER, "LockedNote": "#lockedNote",
+        "LockedNoteText": "#lockedNoteText:Text", "BriefingTitle": "#briefingTitle:Text",
     }
     return obj("LevelSelection", [stretch(), image([0.02, 0.03, 0.02, 0.35], raycast=False),
                                   {"type": "Level_Selection", **fields}], [

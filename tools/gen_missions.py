@@ -7,7 +7,8 @@
   GamePlay_3           waves in the forest at dusk, opened by the rocket ambush
 
 Every scene is one GamePlay mission (the MissionHUD prefab) with twenty levels: a level object,
-its record, its spawn point. Props are placed on the terrain's own height field, which this script
+its record, its spawn point. The levels' stories and the story levels' records come from the level
+table the level screen shares, assets/missions/levels.json. Props are placed on the terrain's own height field, which this script
 computes the way the engine does, so trees, rocks and animals stand on the ground and the shooter
 sees the animals over the dunes. The output is deterministic (fixed seeds, rounded numbers).
 Run from the repository root: python3 tools/gen_missions.py [ROOT]
@@ -473,69 +474,13 @@ def find_ground(terrain, rng, clear, spawn, yaw_hint, dist, spread, need, tries=
 
 # ---- GamePlay SandStorm: twenty story levels -----------------------------------------------------
 
-# Each level: story, seconds, pay, kill target, animals [(prefab, count, options)], distance of the
-# hunting ground, its spread, and extras. Options: state, charge, hp, scale, tint, name.
-GOLD = [1.0, 0.82, 0.35, 1]
-STORY_LEVELS = [
-    ("Two deer graze by the dry riverbed, forty metres out. Take them both before the sun sets. "
-     "Aim with the right mouse button and squeeze the trigger.",
-     150, 300, 2, [("Deer", 2, {"state": "IDLE", "calm": True})], 36, 0, {"pair": True}),
-    ("A stag leads its herd across the savanna. Bring down three of them. The stag is calm today: "
-     "it will not turn on you.",
-     150, 400, 3, [("Stag", 1, {"charge": False}), ("Deer", 3, {})], 42, 12, {}),
-    ("Wolves have been seen near the water hole. A wolf that is shot at runs straight for the shooter: "
-     "drop the pack before it reaches you.",
-     140, 500, 3, [("Wolf", 3, {})], 45, 10, {}),
-    ("A wounded wolf hides in the scrub below the rocks, with its mate and two frightened deer. "
-     "Track them and finish the job.",
-     130, 600, 3, [("Wolf", 2, {}), ("Deer", 2, {})], 45, 14, {}),
-    ("The herd is spooked and running. Pick your shots from the ridge: four deer, no second chances.",
-     120, 700, 4, [("Deer", 6, {"state": "RUN"})], 48, 16, {}),
-    ("A lion prowls close to the camp with two deer fleeing before it, and the cook will not leave "
-     "your side. Stop the lion, and the deer, before they reach the tents.",
-     120, 850, 3, [("Lion", 1, {}), ("Deer", 2, {})], 42, 12, {"hostage": True, "camp": True}),
-    ("Dusk falls over the plains. Five deer drink at the river with a stag standing guard. "
-     "Take five of them.",
-     140, 1000, 5, [("Deer", 5, {}), ("Stag", 1, {})], 50, 16, {}),
-    ("A rhino has charged the rangers' jeep. Bring it down from a safe distance, before it turns on you. "
-     "Two stags run with it.",
-     120, 1150, 3, [("Rhinoceros", 1, {}), ("Stag", 2, {})], 55, 14, {"wreck": True}),
-    ("Wolves raid the supply crates every night. The rangers' barricade will hold them for a while: "
-     "clear out the pack.",
-     120, 1300, 4, [("Wolf", 4, {})], 45, 12, {"barrier": True, "crates": True}),
-    ("A sandstorm is coming. Finish the hunt before the dunes swallow the tracks: five animals.",
-     110, 1450, 5, [("Stag", 3, {}), ("Wolf", 2, {}), ("Deer", 2, {})], 52, 18, {}),
-    ("The elephant herd moves north toward the village, stags and deer running before it. Bring down "
-     "three; the bull is the prize.",
-     140, 1600, 3, [("Elephant", 1, {}), ("Stag", 2, {}), ("Deer", 2, {})], 60, 18, {}),
-    ("Two lions hunt as a pair among the deer. Keep your distance and keep your nerve: three kills.",
-     120, 1750, 3, [("Lion", 2, {}), ("Deer", 3, {})], 55, 16, {}),
-    ("The stag with golden antlers was sighted at dawn, walking with its herd. Find it, and bring "
-     "down four.",
-     110, 1900, 4, [("Stag", 1, {"tint": GOLD, "hp": 250, "scale": 1.15}), ("Stag", 2, {}), ("Deer", 3, {})],
-     55, 18, {}),
-    ("Poachers left wounded animals behind, and a frightened tracker hiding at their camp. He will "
-     "follow you. End the suffering of five of them, quickly.",
-     110, 2100, 5, [("Deer", 2, {"hp": 50}), ("Stag", 2, {"hp": 70}), ("Wolf", 2, {"hp": 60})], 50, 16,
-     {"hostage": True, "barrier": True}),
-    ("The water hole is crowded tonight. Choose your targets well: the lions drink there too.",
-     120, 2300, 6, [("Deer", 3, {}), ("Stag", 2, {}), ("Lion", 1, {}), ("Wolf", 2, {})], 58, 18, {}),
-    ("A bear has wandered far from the hills with wolves at its heels. Four kills before it reaches "
-     "the farms.",
-     110, 2500, 4, [("Bear", 1, {}), ("Wolf", 2, {}), ("Deer", 2, {})], 55, 16, {}),
-    ("The pack leader is back, bigger than ever. Take it down, and its pack with it.",
-     110, 2750, 5, [("Wolf", 1, {"hp": 300, "scale": 1.3}), ("Wolf", 4, {})], 55, 16, {"barrier": True}),
-    ("Storm clouds gather over the savanna. The animals are restless and on the run: six of them.",
-     110, 3000, 6, [("Deer", 3, {"state": "RUN"}), ("Stag", 2, {"state": "RUN"}), ("Wolf", 2, {}),
-                    ("Rhinoceros", 1, {}), ("Lion", 1, {})], 60, 20, {}),
-    ("The whole valley is alive with game. Fill your quota of eight before dark.",
-     140, 3400, 8, [("Deer", 4, {}), ("Stag", 3, {}), ("Wolf", 2, {}), ("Bear", 1, {}), ("Lion", 1, {}),
-                    ("Elephant", 1, {})], 62, 22, {}),
-    ("The final hunt of the season. The king of the savanna waits with his pride, and the old bull "
-     "elephant guards the valley. Six kills make you a legend.",
-     130, 4000, 6, [("Lion", 1, {"hp": 350, "scale": 1.2}), ("Lion", 2, {}), ("Elephant", 1, {}),
-                    ("Rhinoceros", 1, {}), ("Stag", 3, {})], 62, 20, {}),
-]
+# The level table the level screen shares (assets/missions/levels.json). Each story level: story,
+# seconds, pay, kill target, animals [(prefab, count, options)], distance of the hunting ground,
+# its spread, and extras. Options: state, charge, hp, scale, tint, name.
+with open(os.path.join(ROOT, "assets", "missions", "levels.json")) as _f:
+    LEVEL_TABLE = json.load(_f)
+STORY_LEVELS = [(l["story"], l["seconds"], l["pay"], l["kills"], [tuple(a) for a in l["animals"]], l["distance"],
+                 l["spread"], l["extra"]) for l in LEVEL_TABLE["story"]["levels"]]
 
 
 def story_spawn(i, terrain, rng):
@@ -639,74 +584,7 @@ WAVE_TIERS = {
                    ["Lion", "Rhinoceros", "Elephant", "Bear"]],
 }
 
-WAVE_STORIES = {
-    "GamePlay_1": [
-        "Deer wander in from the birch wood, a few at a time. Warm up your aim.",
-        "More deer come down the valley, and a stag leads them. Keep your sights on the tree line.",
-        "Wolves join the herd. Shoot the ones that turn on you first.",
-        "The waves come faster now. Reload between them.",
-        "A stag herd crosses the clearing in waves. Poachers walk the woods too: leave them be.",
-        "The animals come from every side of the clearing. Stay on the move.",
-        "Bigger animals, tougher hides: a bear has been seen. Aim for the head.",
-        "Two packs at once. Split your fire.",
-        "The forest is restless. Wave after wave: take what you need.",
-        "Halfway through the season. The waves will not stop now.",
-        "The bears come down from the hills. Keep your distance.",
-        "The light is going under the pines. Watch the shadows between the trunks.",
-        "The fastest waves yet. Do not let them reach you.",
-        "Bears and wolves together. Hold your ground by the rocks.",
-        "Every kind of animal in the forest, all at once.",
-        "They keep coming. Hold the line.",
-        "The pack leaders arrive with their packs.",
-        "The storm drives the wildest waves of all into the clearing.",
-        "One more season of waves before the final stand.",
-        "The final waves of the forest. Survive them and you are a legend.",
-    ],
-    "GamePlay_2": [
-        "The helicopter sets you down in the snow. Deer and stags come out of the pines in waves.",
-        "Fresh tracks on the mountain trail: wolves follow the deer.",
-        "Grey wolves circle the frozen lake, wave after wave.",
-        "A bear woke early from its winter sleep, and the wolves are hungry too.",
-        "Fog rolls in from the valley. Listen for the stags calling.",
-        "The ranger's sheep are gone and the wolves want more. Stop the waves.",
-        "A stag herd crosses the ice at first light, wolves on its heels.",
-        "The blizzard is coming. Make every bullet count.",
-        "Wolves howl in the pine forest. Find them before they find you.",
-        "A huge bear guards the mountain pass. Clear the way.",
-        "Deer shelter from the wind in the birch grove, and the bears know it.",
-        "The old wolf that leads the pack is cunning. Outlast its waves.",
-        "Two bears fight over the river. The wolves wait for what is left.",
-        "The trail is cold, but the stags are near. Be patient.",
-        "Night hunt: wolves come down from the ridge after dark.",
-        "The highland chief offers a reward for every bear in the valley.",
-        "Avalanche warning: hunt fast and get off the slope.",
-        "The pack has grown. Hold your ground by the landing site.",
-        "Every animal in the highlands is on the move. Stay sharp.",
-        "The last hunt in the mountains. Legends are made today.",
-    ],
-    "GamePlay_3": [
-        "The rangers are waiting for the poachers' jeep with a rocket. When it burns, the deer and stags it carried run loose in waves.",
-        "Stags and wolves break out of the poachers' pens. Bring them down.",
-        "The poachers had a lion. It is loose, and hungry. Watch the wolves too.",
-        "Lions and wolves come at dusk. Keep your back to the rocks.",
-        "A lion leads this wave. Take it down first.",
-        "The freed animals charge in from every side.",
-        "Bigger animals, tougher hides: the rhinos are out. Aim for the head.",
-        "Two prides at once. Split your fire.",
-        "The ground shakes: rhinos are coming.",
-        "Halfway there. The waves will not stop now.",
-        "The elephants are angry. Keep your distance.",
-        "Night falls over the forest. Watch for eyes in the dark.",
-        "The fastest waves yet. Do not let them reach you.",
-        "A bear from the hills joins the fight.",
-        "Every kind of animal the poachers caught, all at once.",
-        "They keep coming. Hold the line.",
-        "The pack leaders arrive with their packs.",
-        "The storm brings the wildest waves of all.",
-        "One more round of waves before the final stand.",
-        "The final waves at the poachers' camp. Survive them and you are a legend.",
-    ],
-}
+WAVE_STORIES = LEVEL_TABLE["waves"]["stories"]  # per scene, one story per level
 
 
 def wave_plan(i):

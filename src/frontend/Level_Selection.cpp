@@ -4,6 +4,7 @@
 
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
+#include "frontend/WavesScenes.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "platform/tween/TweenAnimation.h"
@@ -47,6 +48,12 @@ void Level_Selection::bind(eng::Binder<Level_Selection>& b) {
     b.field("Chapt1Story", &Level_Selection::Chapt1Story);
     b.field("Chapt2Story", &Level_Selection::Chapt2Story);
     b.field("WavesStory", &Level_Selection::WavesStory);
+    b.field("ChapterLit", &Level_Selection::ChapterLit);
+    b.field("ModeLit", &Level_Selection::ModeLit);
+    b.field("LevelsPerChapter", &Level_Selection::LevelsPerChapter);
+    b.field("LockedNote", &Level_Selection::LockedNote);
+    b.field("LockedNoteText", &Level_Selection::LockedNoteText);
+    b.field("BriefingTitle", &Level_Selection::BriefingTitle);
     // Run-time state, bound so that scenario checks can read it; scenes leave it alone.
     b.field("temp", &Level_Selection::temp);
     b.field("unlockedLevel", &Level_Selection::unlockedLevel);
@@ -66,9 +73,22 @@ void Level_Selection::bind(eng::Binder<Level_Selection>& b) {
     b.method("mainscreen", &Level_Selection::mainscreen);
 }
 
+void Level_Selection::awake() {
+    // The mode lit is the one Start and a mission's Next go by: the last chosen in this run.
+    modeNum = GameManager::Mode == 1 ? 1 : 0;
+}
+
 void Level_Selection::onEnable() {
     showCash();
     CheckLevelsStatus();
+    if (Levels.empty()) return;
+    const int level = chosenLevel();
+    // A choice past the unlocked levels (the next-level control stores one) comes back within them.
+    if (store().has(keys::SelectedLevel) && store().getInt(keys::SelectedLevel) != level)
+        store().setInt(keys::SelectedLevel, level);
+    GameManager::ChapterNo = chapterOf(level);
+    // The tweens stay as CheckLevelsStatus left them: the newest open level pulses.
+    showChosen(level, false);
 }
 
 void Level_Selection::update() {
@@ -115,16 +135,34 @@ void Level_Selection::CheckLevelsStatus() {
     if (auto* t = temp >= 0 ? tweenOf(static_cast<size_t>(temp)) : nullptr) t->DORestart();
 }
 
+int Level_Selection::chosenLevel() const {
+    const int last = std::min(unlockedLevel, static_cast<int>(Levels.size()) - 1);
+    return std::clamp(store().getInt(keys::SelectedLevel), 0, std::max(last, 0));
+}
+
+int Level_Selection::chapterOf(int level) const {
+    return LevelsPerChapter > 0 ? level / LevelsPerChapter + 1 : 1;
+}
+
 void Level_Selection::ChapterSelect(int chapNo) {
     GameManager::ChapterNo = chapNo;
     store().setInt(keys::chapter(chapNo), 1);
     CheckLevelsStatus();
-    Level_Select(unlockedLevel);
+    if (LevelsPerChapter <= 0) return Level_Select(unlockedLevel);
+    // The chapter's highest unlocked level; its first when none of it is open yet.
+    const int first = (chapNo - 1) * LevelsPerChapter;
+    const int last = first + LevelsPerChapter - 1;
+    Level_Select(std::max(first, std::min(unlockedLevel, last)));
 }
 
 void Level_Selection::ModeSelection(int mode) {
     modeNum = mode;
     GameManager::Mode = mode;
+    // The briefing and the lit control change with it: they tell what Start will play.
+    if (!Levels.empty()) {
+        showStory(chosenLevel());
+        showLit();
+    }
 }
 
 void Level_Selection::Level_Select(int levelNo) {
@@ -133,34 +171,68 @@ void Level_Selection::Level_Select(int levelNo) {
                         std::to_string(levelNo));
         return;
     }
-    const size_t chosen = static_cast<size_t>(levelNo);
-    if (levelNo <= unlockedLevel) {
-        SoundCall::playFirst(&SoundCall::ClickSound);
-        store().setInt(keys::SelectedLevel, levelNo);
-        // Every button, not only the first ten: with twenty levels the highlights of the later
-        // ones would otherwise stay lit.
-        for (size_t i = 0; i < Levels.size(); ++i) {
-            setActive(part(i, kHighlight), false);
-            if (auto* t = tweenOf(i)) t->DOPause();
-        }
-        setActive(part(chosen, kHighlight), true);
-        if (auto* t = tweenOf(chosen)) t->DORestart();
+    if (levelNo > unlockedLevel) {
+        // Nothing is chosen, and the briefing stays with the level Start plays.
+        SoundCall::play(&SoundCall::ErrorSound);
+        showLocked(levelNo);
+        return;
     }
-    // The story shows for locked levels too.
+    SoundCall::playFirst(&SoundCall::ClickSound);
+    store().setInt(keys::SelectedLevel, levelNo);
+    GameManager::ChapterNo = chapterOf(levelNo);
+    showChosen(levelNo, true);
+}
+
+void Level_Selection::showChosen(int level, bool pulse) {
+    const size_t chosen = static_cast<size_t>(level);
+    // Every button, not only the first ten: with twenty levels the highlights of the later ones
+    // would otherwise stay lit.
+    for (size_t i = 0; i < Levels.size(); ++i) {
+        setActive(part(i, kHighlight), false);
+        if (auto* t = tweenOf(i); t && pulse) t->DOPause();
+    }
+    setActive(part(chosen, kHighlight), true);
+    if (auto* t = tweenOf(chosen); t && pulse) t->DORestart();
+    showStory(level);
+    showLit();
+}
+
+void Level_Selection::showStory(int level) {
+    const size_t n = static_cast<size_t>(level);
+    if (ui::Text* t = BriefingTitle.get())
+        t->text = "LEVEL " + std::to_string(level + 1) + (modeNum == 1 ? " - WAVES" : " - STORY");
     auto story = [&](const std::vector<std::string>& list, const char* listName) {
         ui::Text* t = LevelStory.get();
         if (!t) return;
-        if (chosen < list.size())
-            t->text = list[chosen];
+        if (n < list.size())
+            t->text = list[n];
         else
             eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": " + listName +
-                            " has no entry " + std::to_string(levelNo));
+                            " has no entry " + std::to_string(level));
     };
-    if (GameManager::ChapterNo == 1)
+    if (modeNum == 1)
+        story(WavesStory, "WavesStory");
+    else if (GameManager::ChapterNo == 1)
         story(Chapt1Story, "Chapt1Story");
     else
         story(Chapt2Story, "Chapt2Story");
-    if (modeNum == 1) story(WavesStory, "WavesStory");
+}
+
+void Level_Selection::showLit() {
+    for (size_t i = 0; i < ChapterLit.size(); ++i)
+        setActive(ChapterLit[i].get(), static_cast<int>(i) + 1 == GameManager::ChapterNo);
+    for (size_t i = 0; i < ModeLit.size(); ++i) setActive(ModeLit[i].get(), static_cast<int>(i) == modeNum);
+}
+
+void Level_Selection::showLocked(int level) {
+    if (ui::Text* t = LockedNoteText.get())
+        t->text = "Level " + std::to_string(level + 1) + " is locked: complete level " +
+                  std::to_string(unlockedLevel + 1) + " first.";
+    if (eng::GameObject* note = LockedNote.get()) {
+        // Shown anew, so that its moment on screen starts again.
+        note->setActive(false);
+        note->setActive(true);
+    }
 }
 
 void Level_Selection::Level_Selects(int levelNo) {
@@ -177,9 +249,22 @@ void Level_Selection::Level_Selects(int levelNo) {
 }
 
 void Level_Selection::StartGame() {
+    std::string scene = scenes::GamePlaySandStorm;
+    if (modeNum == 1) {
+        // A waves level plays in its waves scene, where a waves mission's Next would take it.
+        const int level = Levels.empty() ? 0 : chosenLevel();
+        std::optional<std::string> waves = wavesScene(level);
+        if (!waves) {
+            eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": waves level " +
+                            std::to_string(level) + " has no scene to play in");
+            SoundCall::play(&SoundCall::ErrorSound);
+            return;
+        }
+        scene = *waves;
+    }
     SoundCall::play(&SoundCall::StartSound);
     setActive(Loading.get(), true);
-    startRoutine(loadingcircles(scenes::GamePlaySandStorm));
+    startRoutine(loadingcircles(std::move(scene)));
 }
 
 eng::Routine Level_Selection::loadingcircles(std::string sceneName) {

@@ -1,9 +1,17 @@
 #pragma once
 // The level screen, a panel of "MainMenu": the player picks a chapter, a mode (story or waves) and
-// one of the unlocked levels, reads its story, and starts the mission or goes on to the gun shop.
+// one of the unlocked levels, reads its briefing, and starts the mission or goes on to the gun shop.
 // The lock state and the cash display are rebuilt from the settings store each time the panel is
 // shown. The choice is handed on through the store ("SelectedLevel") and GameManager (ChapterNo,
-// Mode). StartGame always loads "GamePlay SandStorm".
+// Mode).
+//
+// What the screen shows is what Start plays: each time it is shown it highlights the chosen level
+// (the stored "SelectedLevel", kept within the unlocked ones) with that level's briefing, and lights
+// the controls of that level's chapter and of the mode (the mode chosen last in this run). Start
+// loads the story scene, or in waves mode the chosen level's waves scene (game::wavesScene, the
+// table a waves mission's Next uses). A chapter is a run of LevelsPerChapter levels: choosing it
+// chooses its highest unlocked level. A tap on a locked level chooses nothing: it plays the error
+// cue and shows LockedNote ("Level 7 is locked: ...") for a moment.
 //
 // Level buttons (Levels, indexed by level number) have three children: 0 the selection
 // highlight, 1 shown while the level is unlocked, 2 the lock; each carries a TweenAnimation that
@@ -56,6 +64,12 @@ public:
     std::vector<std::string> Chapt1Story;  // by level number, chapter 1
     std::vector<std::string> Chapt2Story;  // by level number, every other chapter
     std::vector<std::string> WavesStory;   // by level number, mode 1
+    std::vector<eng::Ref<eng::GameObject>> ChapterLit;  // the lit look of each chapter control, chapter 1 first
+    std::vector<eng::Ref<eng::GameObject>> ModeLit;     // the lit look of each mode control, mode 0 first
+    int LevelsPerChapter = 10;                          // levels in a chapter; 0: one chapter of them all
+    eng::Ref<eng::GameObject> LockedNote;               // shown for a moment at a tap on a locked level
+    eng::Ref<ui::Text> LockedNoteText;
+    eng::Ref<ui::Text> BriefingTitle;  // names the level and mode of the briefing shown
 
 private:
     bool clicked = false;  // the guard shared by BackSound and GunSelect
@@ -63,6 +77,7 @@ private:
 public:
     static void bind(eng::Binder<Level_Selection>& b);
 
+    void awake() override;
     void onEnable() override;
     void update() override;
 
@@ -80,12 +95,20 @@ public:
     eng::Routine mainscreen();                           // the switch routine of BackSound
 
     int unlocked() const { return unlockedLevel; }
+    // The level Start plays: the stored choice, within the unlocked levels and the buttons.
+    int chosenLevel() const;
+    int chapterOf(int level) const;
     int mode() const { return modeNum; }
     bool switching() const { return clicked; }
 
 private:
     void CheckLevelsStatus();
     void showCash();
+    // Highlights `level` and shows its briefing and lights; with `pulse` its tween alone plays.
+    void showChosen(int level, bool pulse);
+    void showStory(int level);
+    void showLit();
+    void showLocked(int level);
     ScreenSwitch gunRow();
     ScreenSwitch backRow();
     // The button's child n, or null (with an error line naming the button) when it has none.

@@ -1,5 +1,6 @@
 #include "missions/register_missions.h"
 
+#include "frontend/WavesScenes.h"
 #include "missions/CustomTrigger.h"
 #include "missions/GamePlay.h"
 #include "missions/HelicopterCutscene.h"
@@ -17,6 +18,8 @@ void registerMissions() {
     r.add<CustomTrigger>("CustomTrigger");
     r.add<HelicopterCutscene>("HelicopterCutscene");
     r.add<SlowMoRocket>("SlowMoRocket");
+    // The level screen starts a waves level where the mission's Next would go.
+    setWavesSceneTable(&GamePlay::wavesScene);
 }
 
 }  // namespace game
