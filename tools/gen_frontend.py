@@ -97,6 +97,17 @@ def obj(name, comps=(), children=(), id_=None, active=True, **kw):
     return o
 
 
+def find_id(o, id_):
+    """The object of that id in o's tree."""
+    if o.get("id") == id_:
+        return o
+    for c in o.get("children", []):
+        found = find_id(c, id_)
+        if found:
+            return found
+    return None
+
+
 def label(name, s, size=32, color=TEXT, align="MiddleCenter", bold=False, rect=None, id_=None, wrap=True):
     return obj(name, [rect or stretch(), text(s, size, color, align, bold, wrap)], id_=id_)
 
@@ -309,6 +320,16 @@ def main_menu(ids, variant):
     ], id_="menuItems", active=False)
     # The rate and more-games controls show only once the installation names a store page.
     items["components"].append({"type": "StoreLinks", "targets": ["#rateUs", "#moreGames"]})
+    # The cash scrambles into each new value.
+    find_id(items, "mmCash")["components"].append({"type": "TextScramble"})
+    # The reveal: a second after the items first show, a shine sweeps across the title, one
+    # glint after another for a fifth of a second each.
+    glints = [obj(f"Glint{k}", [rt((0, 1), (64, 124), (140 + k * 84, -88), (0.5, 1)),
+                                image((1, 1, 1, 1), "fe_glint", raycast=False)], id_=f"glint{k}", active=False)
+              for k in range(6)]
+    items["children"].insert(4, obj("TitleShine", [stretch(), {"type": "MyMainMenuEffectScript",
+                                                               "targets": [f"#glint{k}" for k in range(6)]}],
+                                    glints))
 
     settings_window = obj("Window", [rt(size=(960, 440)), image((1, 1, 1, 1), "fe_panel")], [
         label("Title", "SETTINGS", 56, ACCENT, bold=True, rect=rt((0.5, 1), (800, 80), (0, -70))),
@@ -640,6 +661,9 @@ def textures():
             "fe_glow": {"type": "solid", "size": [128, 128], "color": [1, 1, 1, 0], "shapes": [
                 {"rect": [2, 2, 124, 124], "radius": 24, "stroke": 10, "color": white},
                 {"rect": [0, 0, 128, 128], "radius": 26, "stroke": 3, "color": [1, 1, 1, 0.4]}]},
+            "fe_glint": {"type": "solid", "size": [64, 128], "color": [1, 1, 1, 0], "shapes": [
+                {"line": [20, 122, 44, 6], "width": 20, "color": [1, 1, 1, 0.16]},
+                {"line": [20, 122, 44, 6], "width": 8, "color": [1, 1, 1, 0.4]}]},
             "fe_dot": {"type": "solid", "size": [32, 32], "color": [1, 1, 1, 0], "shapes": [
                 {"circle": [16, 16, 14], "color": white}]},
             "fe_icon_settings": {"type": "solid", "size": [128, 128], "color": [1, 1, 1, 0], "shapes": gear},

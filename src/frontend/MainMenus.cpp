@@ -69,6 +69,9 @@ void MainMenus::bind(eng::Binder<MainMenus>& b) {
 
 void MainMenus::start() {
     Sensitivity();
+    if (ui::Text* t = Cash.get()) cashText = t->getComponent<TextScramble>();
+    // The scramble shows the cash when it is first shown; from then on each change scrambles in.
+    shownCash_ = cash();
     // The toggle shows the sound as it is: off stays off across scenes for the run.
     Sound_Check = !audio::AudioSystem::muted();
     showSoundState();
@@ -90,7 +93,20 @@ void MainMenus::update() {
         store().setInt(keys::Nos, 0);
     }
     if (in.getKeyDown(eng::Key::Escape)) Exit_Dialogue();
-    if (ui::Text* t = Cash.get()) t->text = std::to_string(cash());
+    showCash();
+}
+
+void MainMenus::showCash() {
+    const int c = cash();
+    TextScramble* scramble = cashText.get();
+    if (!scramble) {
+        if (ui::Text* t = Cash.get()) t->text = std::to_string(c);
+        return;
+    }
+    if (c == shownCash_) return;
+    shownCash_ = c;
+    // A hidden display shows the new value by itself when it is shown again.
+    if (scramble->isActiveAndEnabled()) scramble->Refresh();
 }
 
 void MainMenus::CallAd() {

@@ -13,6 +13,9 @@
 // player's progress. The rate and game-link controls open the store page from the installation's
 // settings ("store.pageUrl"), and nothing while it is empty.
 //
+// The cash display scrambles into each new value (the TextScramble on the Cash text, when there is
+// one) rather than jumping to it.
+//
 // The sound toggle mutes all of the game's sound for the rest of the run (it is not stored): a new
 // menu shows it as it stands, and missions, which pause and release the audio as they go, never
 // turn it back on.
@@ -68,7 +71,8 @@ public:
 
 private:
     bool clicked = false;             // the guard of Fade
-    eng::Ref<TextScramble> cashText;  // not read
+    eng::Ref<TextScramble> cashText;  // the scramble on the Cash text, found at start
+    int shownCash_ = 0;               // the cash the display was last set to
 
 public:
     static void bind(eng::Binder<MainMenus>& b);
@@ -105,6 +109,7 @@ private:
     ScreenSwitch fadeRow();
     void openStorePage();
     void showSoundState();
+    void showCash();
 };
 
 }  // namespace game

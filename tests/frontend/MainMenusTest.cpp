@@ -52,6 +52,39 @@ TEST_F(MainMenusTest, AReturnFromAMissionShowsTheItemsAtOnceAtNormalSpeed) {
     EXPECT_EQ(eng::Time::timeScale(), 1.0f);
 }
 
+// The menu's reveal and its cash: a second after the items first show, a shine runs across the
+// title, one glint after another; the cash scrambles into each new value instead of jumping to it.
+TEST_F(MainMenusTest, TheMenuRevealsItselfAndItsCashScramblesAsItChanges) {
+    toMenuItems();
+    auto shown = [&] {
+        std::vector<int> on;
+        for (int k = 0; k < 6; ++k)
+            if (active(item("TitleShine/Glint" + std::to_string(k)))) on.push_back(k);
+        return on;
+    };
+    EXPECT_TRUE(shown().empty());
+    std::vector<int> order;
+    int frames = 0;
+    for (int f = 0; f < 150; ++f) {  // two and a half seconds
+        step();
+        const std::vector<int> on = shown();
+        ASSERT_LE(on.size(), 1u) << "one glint at a time";
+        if (!on.empty() && (order.empty() || order.back() != on[0])) order.push_back(on[0]);
+        if (!on.empty() && order.size() == 1) ++frames;
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_NEAR(frames, 12, 1) << "each shows for a fifth of a second";
+    EXPECT_TRUE(shown().empty());
+
+    const std::string cashText = item("CashChip/Cash");
+    EXPECT_EQ(textOf(cashText), "0");
+    store().setInt("Cash", 4750);
+    step();
+    EXPECT_NE(textOf(cashText), "4750") << "scrambling, not there yet";
+    seconds(0.85);
+    EXPECT_EQ(textOf(cashText), "4750");
+}
+
 TEST_F(MainMenusTest, SensitivityIsStoredAsTwoOnceAndShownOnTheSliderFromThenOn) {
     load();
     step();
@@ -85,15 +118,16 @@ TEST_F(MainMenusTest, DeleteWipesTheStoreOnlyWithTheDeveloperKeys) {
         toMenuItems();
         store().setInt("Cash", 700);
         store().setInt("UnlockedLevel", 5);
-        step();
+        seconds(0.85);  // the display scrambles into the new value
         ASSERT_EQ(textOf(item("CashChip/Cash")), "700");
         pressKey(eng::Key::Delete);
         if (c.wiped) {
-            // Every key is gone but the one written after the wipe, and the display shows it at once.
+            // Every key is gone but the one written after the wipe; the display scrambles to 0.
             EXPECT_EQ(store().size(), 1u);
             EXPECT_TRUE(store().has("Nos"));
             EXPECT_EQ(store().getInt("Nos", -1), 0);
             EXPECT_FALSE(store().has("consentAgree"));
+            seconds(0.85);
             EXPECT_EQ(textOf(item("CashChip/Cash")), "0");
         } else {
             EXPECT_EQ(store().getInt("Cash"), 700);
