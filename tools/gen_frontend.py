@@ -271,10 +271,10 @@ def build(variant):
     # -- the canvas --
     canvas_children = [main_menu(ids, variant), level_screen(ids, variant, level_count),
                        gun_shop(ids, variant, guns, skin_guns)]
-    # Matched to the width: the 1920 units across always fit, and screens taller than 16:9 add room
-    # above and below, where the panels are anchored.
+    # Expanded: the 1920 x 1080 reference always fits whole, so screens taller than 16:9 add room
+    # above and below and wider ones (phones) at the sides, where the panels are anchored.
     objects.append(obj("Canvas", [{"type": "Canvas", "sortOrder": 0, "referenceResolution": [1920, 1080],
-                                   "matchWidthOrHeight": 0}], canvas_children, id_="canvas"))
+                                   "screenMatchMode": "Expand"}], canvas_children, id_="canvas"))
     objects.append(loading_overlay(ids))
     env = {"sky": {"top": [0.22, 0.42, 0.72], "horizon": [0.95, 0.78, 0.55], "bottom": [0.55, 0.45, 0.32]},
            "ambient": [0.5, 0.46, 0.42], "fog": {"color": [0.93, 0.8, 0.62], "start": 40, "end": 220}}
@@ -613,7 +613,7 @@ def gun_shop(ids, variant, guns, skin_guns):
 
 def loading_overlay(ids):
     return obj("Loading", [{"type": "Canvas", "sortOrder": 20, "referenceResolution": [1920, 1080],
-                            "matchWidthOrHeight": 0}], [
+                            "screenMatchMode": "Expand"}], [
         obj("Backdrop", [stretch(), image((1, 1, 1, 1), "ui_loading")]),
         obj("Shade", [stretch(), image([0, 0, 0, 0.35], raycast=False)]),
         label("Title", "LOADING", 84, TEXT, bold=True, rect=rt(size=(1000, 120), pos=(0, 120)), wrap=False),

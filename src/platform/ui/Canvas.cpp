@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/Gui.h"
@@ -11,6 +12,7 @@ void Canvas::bind(eng::Binder<Canvas>& b) {
     b.field("uiScaleMode", &Canvas::uiScaleMode);
     b.field("scaleFactor", &Canvas::scaleFactor);
     b.field("referenceResolution", &Canvas::referenceResolution);
+    b.field("screenMatchMode", &Canvas::screenMatchMode);
     b.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 }
 
@@ -27,9 +29,13 @@ float Canvas::scaleFor(float screenWidth, float screenHeight) const {
     if (!(screenWidth > 0.0f && screenHeight > 0.0f && referenceResolution.x > 0.0f &&
           referenceResolution.y > 0.0f))
         return 1.0f;
+    const float sw = screenWidth / referenceResolution.x;
+    const float sh = screenHeight / referenceResolution.y;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(sw, sh);
+    if (screenMatchMode == ScreenMatchMode::Shrink) return std::max(sw, sh);
     const float m = eng::clamp01(matchWidthOrHeight);
-    const float logW = std::log2(screenWidth / referenceResolution.x);
-    const float logH = std::log2(screenHeight / referenceResolution.y);
+    const float logW = std::log2(sw);
+    const float logH = std::log2(sh);
     return std::exp2(logW + (logH - logW) * m);
 }
 

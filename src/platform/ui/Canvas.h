@@ -3,7 +3,9 @@
 // the whole screen; the elements below it are laid out in canvas units and scaled to pixels.
 // With ScaleWithScreenSize the scale follows the screen's size against the reference resolution,
 // blended between width and height by matchWidthOrHeight (0 width, 1 height, 0.5 both equally,
-// in log space so that halving one and doubling the other cancel out). Canvases with a higher
+// in log space so that halving one and doubling the other cancel out); with screenMatchMode
+// Expand it is the smaller of the two scales, so that the whole reference area fits on any
+// screen shape (Shrink: the larger, so that the reference area covers the screen). Canvases with a higher
 // sortOrder draw over lower ones; equal orders draw in creation order.
 //
 // A canvas below another canvas adds nothing of its own: its elements belong to the root canvas.
@@ -12,6 +14,7 @@
 namespace ui {
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
 class Canvas : public eng::Component {
 public:
@@ -19,7 +22,8 @@ public:
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     float scaleFactor = 1.0f;  // ConstantPixelSize only: pixels per canvas unit
     eng::vec2 referenceResolution{1920.0f, 1080.0f};
-    float matchWidthOrHeight = 0.5f;
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    float matchWidthOrHeight = 0.5f;  // MatchWidthOrHeight only
 
     static void bind(eng::Binder<Canvas>& b);
     void onEnable() override;
@@ -39,5 +43,15 @@ struct eng::EnumNames<ui::ScaleMode> {
     static std::vector<std::pair<ui::ScaleMode, const char*>> list() {
         return {{ui::ScaleMode::ConstantPixelSize, "ConstantPixelSize"},
                 {ui::ScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"}};
+    }
+};
+
+template <>
+struct eng::EnumNames<ui::ScreenMatchMode> {
+    static constexpr bool available = true;
+    static std::vector<std::pair<ui::ScreenMatchMode, const char*>> list() {
+        return {{ui::ScreenMatchMode::MatchWidthOrHeight, "MatchWidthOrHeight"},
+                {ui::ScreenMatchMode::Expand, "Expand"},
+                {ui::ScreenMatchMode::Shrink, "Shrink"}};
     }
 };

@@ -26,6 +26,22 @@ TEST(CanvasScale, FollowsScreenAgainstReference) {
         c.matchWidthOrHeight = k.match;
         EXPECT_NEAR(c.scaleFor(k.w, k.h), k.expected, 1e-5f) << k.w << "x" << k.h << " match " << k.match;
     }
+    // Expand fits the whole reference area on any screen shape; Shrink covers the screen with it.
+    struct Fit {
+        float w, h;
+        ui::ScreenMatchMode mode;
+        float expected;
+    } fits[] = {
+        {1560, 720, ui::ScreenMatchMode::Expand, 720.0f / 1080},   // wider than 16:9: the height decides
+        {1024, 768, ui::ScreenMatchMode::Expand, 1024.0f / 1920},  // 4:3: the width decides
+        {1920, 1080, ui::ScreenMatchMode::Expand, 1.0f},
+        {1560, 720, ui::ScreenMatchMode::Shrink, 1560.0f / 1920},
+    };
+    for (const Fit& f : fits) {
+        c.screenMatchMode = f.mode;
+        EXPECT_NEAR(c.scaleFor(f.w, f.h), f.expected, 1e-5f) << f.w << "x" << f.h;
+    }
+    c.screenMatchMode = ui::ScreenMatchMode::MatchWidthOrHeight;
     c.uiScaleMode = ui::ScaleMode::ConstantPixelSize;
     c.scaleFactor = 1.5f;
     EXPECT_FLOAT_EQ(c.scaleFor(640, 480), 1.5f);
