@@ -221,7 +221,9 @@ void Level_Selection::showStory(int level) {
 void Level_Selection::showLit() {
     for (size_t i = 0; i < ChapterLit.size(); ++i)
         setActive(ChapterLit[i].get(), static_cast<int>(i) + 1 == GameManager::ChapterNo);
-    for (size_t i = 0; i < ModeLit.size(); ++i) setActive(ModeLit[i].get(), static_cast<int>(i) == modeNum);
+    // Any mode but 1 is the story mode.
+    const int mode = modeNum == 1 ? 1 : 0;
+    for (size_t i = 0; i < ModeLit.size(); ++i) setActive(ModeLit[i].get(), static_cast<int>(i) == mode);
 }
 
 void Level_Selection::showLocked(int level) {
