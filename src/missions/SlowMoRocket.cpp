@@ -52,6 +52,9 @@ void SlowMoRocket::update() {
     if (!target) return;
     const float d = glm::distance(transform().position(), target->transform().position());
     if (!(d < kSlowDistance)) return;
+    // A stopped game (the pause, a mission's end) stays stopped: the slow motion comes back with
+    // the first frame of play after it.
+    if (eng::Time::timeScale() == 0.0f) return;
     eng::Time::setTimeScale(kSlowTimeScale);
     eng::GameObject* cam = need(Cam, "Cam", kCam);
     if (!cam) return;

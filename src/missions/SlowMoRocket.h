@@ -9,6 +9,10 @@
 //     `Meshes` that has none, `Target`'s path animation paused (the vehicle stops where it is),
 //     `destroyCam` on, and PlayGame fired 5 s later through the delayed call "CallFunc".
 //
+// While the game stands still (time scale 0: the pause dialog, a mission's end) the rocket leaves
+// the time scale alone, so that a pause holds over the slow motion; play resumed, it is slowed
+// again on the next frame.
+//
 // Every reference is required. A missing one is a set-up error: an error line naming the
 // field, and the rest of that step does not run (each missing field is reported once).
 #include <cstdint>

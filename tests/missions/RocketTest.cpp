@@ -110,6 +110,23 @@ TEST_F(RocketTest, SlowMotionStaysWhenTheRocketMovesAwayAgain) {
     EXPECT_TRUE(active("SlowCam"));
 }
 
+// A paused game (time scale 0) stays paused however close the rocket is; once play resumes the
+// slow motion comes back.
+TEST_F(RocketTest, APauseHoldsOverTheSlowMotionAndResumingBringsItBack) {
+    ASSERT_TRUE(w.loadJson("Near", R"({"objects": [
+        {"id": "target", "name": "Target", "position": [5, 0, 0]},
+        {"id": "cam", "name": "SlowCam", "active": false}, {"id": "cam2", "name": "ChaseCam"},
+        {"name": "Rocket", "components": [{"type": "SlowMoRocket", "Target": "#target", "Cam": "#cam", "Cam2": "#cam2"}]}]})"));
+    w.step();
+    ASSERT_FLOAT_EQ(eng::Time::timeScale(), 0.3f);
+    eng::Time::setTimeScale(0);
+    w.step(30);
+    EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.0f);
+    eng::Time::setTimeScale(1);
+    w.step();
+    EXPECT_FLOAT_EQ(eng::Time::timeScale(), 0.3f);
+}
+
 TEST_F(RocketTest, WithoutCam2SlowMotionAndCamStillTakeEffect) {
     ASSERT_TRUE(w.loadJson("Near", R"({"objects": [
         {"id": "target", "name": "Target", "position": [5, 0, 0]},
