@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "effects/AnimatedDailog.h"
 #include "frontend/LoadingRoutine.h"
@@ -306,9 +307,10 @@ std::optional<std::string> GamePlay::wavesScene(int n) {
     static const char* const kScenes[] = {scenes::GamePlay_1, scenes::GamePlay_2, scenes::GamePlay_3,
                                           scenes::GamePlay_3, scenes::GamePlay_2, scenes::GamePlay_2,
                                           scenes::GamePlay_1, scenes::GamePlay_1, scenes::GamePlay_2,
-                                          scenes::GamePlay_3, scenes::MainMenu};
-    if (n < 0 || n > 10) return std::nullopt;
-    return std::string(kScenes[n]);
+                                          scenes::GamePlay_3};
+    constexpr int kPattern = static_cast<int>(std::size(kScenes));
+    if (n < 0 || n > kLastLevel) return std::nullopt;
+    return std::string(kScenes[n % kPattern]);
 }
 
 void GamePlay::Next_Level() {
@@ -318,7 +320,9 @@ void GamePlay::Next_Level() {
     const int next = SelectedLevels + 1;
     store().setInt(keys::SelectedLevel, next);
     if (GameManager::Mode == 1) {
-        if (auto scene = wavesScene(next)) startRoutine(loadingcircles(*scene));
+        // On to the next waves level; after the last one, back to the menu.
+        const std::optional<std::string> scene = wavesScene(next);
+        startRoutine(loadingcircles(scene ? *scene : std::string(scenes::MainMenu)));
         return;
     }
     eng::Engine& e = eng::engine();

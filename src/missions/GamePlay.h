@@ -12,6 +12,9 @@
 // lose cue). Time over while a completion is pending wins: the pending completion then does
 // nothing.
 //
+// In waves mode the next-level control always leads somewhere: to the next waves level's scene,
+// and after the last level back to the main menu.
+//
 // A stored "SelectedLevel" outside the scene's lists (after the last level the next-level
 // control stores one past it) plays the scene's last level, with an error line.
 #include <optional>
@@ -95,7 +98,9 @@ public:
     // even, 60 carried into the minutes), each at least two digits: 90.5 -> "01 : 30",
     // -0.01 -> "-01 : 00".
     static std::string timerText(float secs);
-    // The scene that the waves mode's next level `n` loads; none outside 0 to 10.
+    // The scene that plays waves level `n` (0 to 19), for the level screen's start and the
+    // next-level control: levels 10 to 19 repeat the scenes of 0 to 9. None outside 0 to 19 (the
+    // next-level control then goes back to the menu).
     static std::optional<std::string> wavesScene(int n);
 
     enum class Outcome { None, Completed, TimeOver, Failed };

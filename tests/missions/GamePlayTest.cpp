@@ -30,12 +30,12 @@ TEST(GamePlayTimer, TextFollowsTheFormattingRules) {
     for (auto& [secs, want] : cases) EXPECT_EQ(GamePlay::timerText(secs), want) << secs;
 }
 
-TEST(GamePlayWaves, NextLevelSceneTable) {
-    const char* want[] = {"GamePlay_1", "GamePlay_2", "GamePlay_3", "GamePlay_3", "GamePlay_2", "GamePlay_2",
-                          "GamePlay_1", "GamePlay_1", "GamePlay_2", "GamePlay_3", "MainMenu"};
-    for (int n = 0; n <= 10; ++n) EXPECT_EQ(GamePlay::wavesScene(n), want[n]) << n;
+TEST(GamePlayWaves, LevelSceneTable) {
+    // Levels 10 to 19 repeat the pattern of 0 to 9 in the same three scenes.
+    const char* want[] = {"GamePlay_1", "GamePlay_2", "GamePlay_3", "GamePlay_3", "GamePlay_2",
+                          "GamePlay_2", "GamePlay_1", "GamePlay_1", "GamePlay_2", "GamePlay_3"};
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(GamePlay::wavesScene(n), want[n % 10]) << n;
     EXPECT_FALSE(GamePlay::wavesScene(-1));
-    EXPECT_FALSE(GamePlay::wavesScene(11));
     EXPECT_FALSE(GamePlay::wavesScene(20));
 }
 
@@ -403,23 +403,26 @@ TEST_F(MissionTest, StoryNextLevelAfterTheLastLoadsTheMenu) {
     EXPECT_EQ(w.engine().activeScene().name, "MainMenu");
 }
 
-TEST_F(MissionTest, WavesNextLevelAfterNineLoadsTheMenuAndAfterTenNothing) {
+// Every waves level's next-level control leads somewhere: on to the next waves level (levels 10
+// to 19 too), and after the last one back to the menu.
+TEST_F(MissionTest, WavesNextLevelGoesOnToTheNextWavesLevelAndAfterTheLastToTheMenu) {
     GameManager::Mode = 1;
-    const std::string scene = missionScene(12, 60, 300, 1);
-    loadScene(scene, 10);
-    gp().LevelCompleted();
-    gp().Next_Level();
-    EXPECT_EQ(w.settings().getInt("SelectedLevel"), 11);
-    w.step(10);
-    EXPECT_EQ(w.engine().activeScene().name, "Mission");
-    EXPECT_FLOAT_EQ(timeScale(), 1.0f);  // time runs again, the dialog stays
-    EXPECT_TRUE(active("Canvas/LevelCompleteDG"));
-
-    loadScene(scene, 9);
-    gp().Next_Level();
-    EXPECT_EQ(w.settings().getInt("SelectedLevel"), 10);
-    w.step(3);  // a background load: held at 0.9, then allowed, then active
-    EXPECT_EQ(w.engine().activeScene().name, "MainMenu");
+    const std::string scene = missionScene(20, 60, 300, 1);
+    struct Case {
+        int level;
+        const char* scene;
+    };
+    for (const Case c : {Case{9, "GamePlay_1"}, Case{12, "GamePlay_3"}, Case{18, "GamePlay_3"},
+                         Case{19, "MainMenu"}}) {
+        SCOPED_TRACE(c.level);
+        loadScene(scene, c.level);
+        gp().LevelCompleted();
+        tap("Canvas/LevelCompleteDG/Next");
+        EXPECT_EQ(w.settings().getInt("SelectedLevel"), c.level + 1);
+        EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+        w.step(3);  // a background load: held at 0.9, then allowed, then active
+        EXPECT_EQ(w.engine().activeScene().name, c.scene);
+    }
 }
 
 TEST_F(MissionTest, WavesNextLevelLoadsTheTablesScene) {
