@@ -757,11 +757,12 @@ def gen_waves(scene, style, opening):
     objects.append({"name": "Spawns", "children": spawns})
     objects.append({"name": "Levels", "children": levels})
     objects.append(banners())
-    extra = None
+    # Every wave gone without the kills: the failed dialog says so.
+    extra = {"LevelFailedDG/Hint/Text": {"text": "Every wave has passed, and the hunt fell short of its kills."}}
     if opening:
         cin = "cinematic"
         start_calls = [call("hud", "GamePlay", "StartGame"), set_active(cin, True)]
-        extra = {"ObjectiveDG/Start/Button": {"onClick": start_calls}}
+        extra["ObjectiveDG/Start/Button"] = {"onClick": start_calls}
         hunts = [set_active(f"l{i}_hunt", True) for i in range(LEVELS)]  # only the played level's runs
         if opening == "helicopter":
             objects.append({

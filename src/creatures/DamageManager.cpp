@@ -191,7 +191,7 @@ void DamageManager::Attack() {
 eng::Routine DamageManager::wait() {
     co_await eng::Seconds(kTimeOverDelay);
     if (GamePlay* g = GamePlay::instance.get())
-        g->Time_Over();
+        g->Charged(animalName);
     else
         eng::Log::error("DamageManager: no mission controller to end the mission");
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "missions/GamePlay.h"
 #include "platform/ui/Gui.h"
 
 namespace game {
@@ -67,6 +68,7 @@ void ScoreManager::AddScore(int score, float distance) {
     if (BestDistance < distance) BestDistance = distance;
     showdistance = true;
     timeTemp = eng::Time::time();
+    if (GamePlay* g = GamePlay::instance.get()) g->ScoreChanged(Score);
 }
 
 void ScoreManager::update() {
@@ -74,6 +76,8 @@ void ScoreManager::update() {
 }
 
 void ScoreManager::onGUI() {
+    // Nothing over a mission's dialogs: they are drawn on a canvas, under these labels.
+    if (const GamePlay* g = GamePlay::instance.get(); g && g->dialogShown()) return;
     ui::Gui& gui = ui::Gui::current();
     if (skin) gui.setSkin(skin);
     // These change the current skin's own label style, and it stays so after the overlay.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -73,6 +74,8 @@ void GamePlay::bind(eng::Binder<GamePlay>& b) {
     b.field("EnvSound", &GamePlay::EnvSound);
     b.field("KillPts", &GamePlay::KillPts);
     b.field("coins2xbtn", &GamePlay::coins2xbtn);
+    b.field("TimeOverTitle", &GamePlay::TimeOverTitle);
+    b.field("TimeOverHint", &GamePlay::TimeOverHint);
 
     b.method("DelayRotate", &GamePlay::DelayRotate);
     b.method("Level_Story", &GamePlay::Level_Story);
@@ -84,6 +87,8 @@ void GamePlay::bind(eng::Binder<GamePlay>& b) {
     b.method("LevelCompleted", &GamePlay::LevelCompleted);
     b.method("LevelFailed", &GamePlay::LevelFailed);
     b.method("Time_Over", &GamePlay::Time_Over);
+    b.method("Charged", &GamePlay::Charged);
+    b.method("ScoreChanged", &GamePlay::ScoreChanged);
     b.method("Doublecoinbtn", &GamePlay::Doublecoinbtn);
     b.method("DoubleCoins", &GamePlay::DoubleCoins);
     b.method("Next_Level", &GamePlay::Next_Level);
@@ -103,6 +108,26 @@ const LevelStats* GamePlay::stats() const {
 
 void GamePlay::requestInterstitial() {
     if (AdsInit* a = adObj.get()) a->ShowInterstitialAd();
+}
+
+bool GamePlay::dialogShown() const {
+    for (const eng::Ref<eng::GameObject>* d :
+         {&ObjectiveDG, &PauseDG, &LevelCompleteDG, &GameCompleteDG, &TimeOverDG, &LevelFailedDG})
+        if (const eng::GameObject* o = d->get(); o && o->activeInHierarchy()) return true;
+    return false;
+}
+
+void GamePlay::endDialogs() {
+    // The kill notice would stand behind the dialog for as long as game time stands still.
+    show(KillPts, false);
+}
+
+void GamePlay::writeScore() {
+    write(ScoreText, std::to_string(score_));
+}
+
+void GamePlay::ScoreChanged(int score) {
+    score_ = score;
 }
 
 // ---- set-up and running ----------------------------------------------------------------------
@@ -252,6 +277,8 @@ void GamePlay::LevelCompleted() {
         if (SelectedLevels == u) show(GameCompleteDG, true);
     }
     show(ScoreParent, true);
+    endDialogs();
+    writeScore();
     const int pay = stats() ? stats()->LevelScore : 0;
     write(TotalScoreText, std::to_string(pay));
     GameManager::missioncash = pay;
@@ -266,8 +293,9 @@ void GamePlay::LevelFailed() {
     requestInterstitial();
     show(LevelFailedDG, true);
     show(ScoreParent, true);
-    write(ScoreText, "0");
-    write(TotalScoreText, std::to_string(GameManager::Headshots * 50));
+    endDialogs();
+    writeScore();
+    write(TotalScoreText, "0");  // the cash line: a failed mission pays nothing
     SoundCall::play(&SoundCall::LoseSound);
     timecheck = false;
     eng::Time::setTimeScale(0);
@@ -281,9 +309,21 @@ void GamePlay::Time_Over() {
     timecheck = false;
     if (GameManager::sound) audio::AudioSystem::setPaused(true);
     show(TimeOverDG, true);
+    endDialogs();
     eng::Time::setTimeScale(0);
     SoundCall::play(&SoundCall::LoseSound);
     requestInterstitial();
+}
+
+void GamePlay::Charged(const std::string& animalName) {
+    if (outcome_ != Outcome::None) return;
+    std::string animal = animalName.empty() ? std::string("animal") : animalName;
+    std::transform(animal.begin(), animal.end(), animal.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    write(TimeOverTitle, "Charged Down");
+    write(TimeOverHint, "The " + animal + " charged and reached you. Stop a charging animal before it gets close.");
+    Time_Over();
+    outcome_ = Outcome::Charged;
 }
 
 void GamePlay::Doublecoinbtn() {
@@ -354,6 +394,7 @@ void GamePlay::Pause() {
     SoundCall::play(&SoundCall::PauseSound);
     eng::Time::setTimeScale(0);
     show(PauseDG, true);
+    endDialogs();
     audio::AudioSystem::setPaused(true);
     requestInterstitial();
 }

@@ -5,7 +5,12 @@
 // start control switches the level on and starts the countdown. Kill reports count toward the
 // level's target; reaching it plays the kill-target call and completes the mission 2 seconds of
 // game time later: pay, unlock of the next level, the level-complete dialog. Running out of time
-// ends it in the time-over dialog instead. Every end state stops game time.
+// ends it in the time-over dialog instead, and so does a charging animal that reaches the player:
+// the dialog's title and hint then say so. Every end state stops game time.
+//
+// The result panel shown with the complete and failed dialogs labels what the mission earned: the
+// score of the kills (reported by the score overlay) and the cash paid. While any dialog is up the
+// kill notice is hidden and the score overlay draws nothing over it.
 //
 // A mission has one outcome: completion is scheduled once, and once the mission has completed,
 // run out of time or failed, the other outcomes do nothing (so it pays at most once and plays one
@@ -61,6 +66,8 @@ public:
     eng::Ref<eng::GameObject> EnvSound;  // not used
     eng::Ref<eng::GameObject> KillPts;   // the kill notice; a Text sits on it
     eng::Ref<eng::GameObject> coins2xbtn;
+    eng::Ref<ui::Text> TimeOverTitle;  // the time-over dialog's title and hint: rewritten when a
+    eng::Ref<ui::Text> TimeOverHint;   // charging animal ended the mission
 
     static void bind(eng::Binder<GamePlay>& b);
 
@@ -81,6 +88,8 @@ public:
     void LevelCompleted();
     void LevelFailed();
     void Time_Over();
+    // A charging animal reached the player: the time-over dialog, saying which animal it was.
+    void Charged(const std::string& animalName);
     void Doublecoinbtn();
     void DoubleCoins();
 
@@ -103,17 +112,25 @@ public:
     // next-level control then goes back to the menu).
     static std::optional<std::string> wavesScene(int n);
 
-    enum class Outcome { None, Completed, TimeOver, Failed };
+    // Points of the mission's kills so far, as the score overlay counts them; the result panel
+    // shows them.
+    void ScoreChanged(int score);
+
+    enum class Outcome { None, Completed, TimeOver, Charged, Failed };
     Outcome outcome() const { return outcome_; }
     bool completionPending() const { return completionScheduled_ && outcome_ == Outcome::None; }
     int selectedLevel() const { return SelectedLevels; }
     float remainingTime() const { return totalTime; }
     bool counting() const { return timecheck; }
     int killTarget() const { return totalEnemy; }
+    // True while one of the mission's dialogs is up (objective, pause, the outcomes).
+    bool dialogShown() const;
 
 private:
     const LevelStats* stats() const;
     void requestInterstitial();
+    void endDialogs();  // hides what must not show over a dialog
+    void writeScore();
 
     [[maybe_unused]] int adcall = 0;  // not used
     int SelectedLevels = 0;
@@ -129,6 +146,7 @@ private:
     int levelCount_ = 0;  // entries present in all three level lists
     bool completionScheduled_ = false;
     bool doubled_ = false;
+    int score_ = 0;
     Outcome outcome_ = Outcome::None;
 };
 

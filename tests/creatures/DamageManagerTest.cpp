@@ -239,7 +239,8 @@ TEST_F(DamageManagerTest, ChargeReachingThePlayerShowsBloodOnceAndEndsTheMission
     EXPECT_TRUE(w.find("Canvas/TimeOverDG").activeSelf());
     EXPECT_EQ(eng::Time::timeScale(), 0.0f);
     EXPECT_EQ(cue("lose"), 1);
-    EXPECT_EQ(gp().outcome(), game::GamePlay::Outcome::TimeOver);
+    EXPECT_EQ(gp().outcome(), game::GamePlay::Outcome::Charged);
+    EXPECT_EQ(w.get<ui::Text>("Canvas/TimeOverDG/Title").text, "Charged Down");
     EXPECT_FALSE(bloodShown());
 }
 

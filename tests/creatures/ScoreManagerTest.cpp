@@ -4,6 +4,7 @@
 
 #include "CreatureTestSupport.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/Testing.h"
 
 namespace creaturetest {
 namespace {
@@ -132,6 +133,24 @@ TEST_F(ScoreManagerTest, PopupLastsThreeScaledSecondsFromTheLatestKill) {
     w.seconds(0.6);
     EXPECT_FALSE(s.popupShown());
     EXPECT_EQ(labels().size(), 2u);
+}
+
+// Over a mission's dialogs the overlay draws nothing: a kill's pop-up held by the stopped game time
+// would otherwise stand over the result panel. The mission's result panel gets the score instead.
+TEST_F(ScoreManagerTest, NothingIsDrawnOverTheMissionsDialogsAndTheScoreGoesToTheResultPanel) {
+    w.restart();
+    loadScene(huntScene("", /*mission=*/true, /*score=*/true, /*killTarget=*/1));
+    ASSERT_EQ(labels().size(), 0u) << "the objective dialog is up";
+    ASSERT_TRUE(ui::click(w.engine(), "Canvas/ObjectiveDG/Start"));
+    EXPECT_EQ(labels().size(), 2u);
+    score().AddScore(10, 42);
+    EXPECT_EQ(labels().size(), 3u);
+    gp().UpdateKills("Deer");
+    w.seconds(2.1);  // the completion comes while the pop-up would still show
+    ASSERT_TRUE(w.find("Canvas/LevelCompleteDG").activeInHierarchy());
+    EXPECT_TRUE(score().popupShown()) << "held by the stopped game time";
+    EXPECT_EQ(labels().size(), 0u);
+    EXPECT_EQ(ui::textAt(w.engine(), "Canvas/ScoreParent/Score"), "50");
 }
 
 }  // namespace

@@ -309,6 +309,53 @@ TEST_F(MissionTest, AMissionHasOneOutcome) {
     }
 }
 
+// The result panel labels what the mission earned: the kills' score and the cash paid.
+TEST_F(MissionTest, TheResultPanelLabelsTheScoreAndTheCashEarnedOverEverything) {
+    loadFixture(0);
+    tap("Canvas/ObjectiveDG/Start");
+    gp().ScoreChanged(130);
+    gp().UpdateKills("Deer");
+    gp().UpdateKills("Stag");
+    ASSERT_TRUE(active("Canvas/KillPts"));
+    w.seconds(2.1);
+    ASSERT_TRUE(active("Canvas/LevelCompleteDG"));
+    EXPECT_EQ(text("Canvas/ScoreParent/ScoreLabel"), "Score");
+    EXPECT_EQ(text("Canvas/ScoreParent/Score"), "130");
+    EXPECT_EQ(text("Canvas/ScoreParent/CashLabel"), "Cash earned");
+    EXPECT_EQ(text("Canvas/ScoreParent/Total"), "300");
+    EXPECT_FALSE(active("Canvas/KillPts")) << "the kill notice would stand behind the dialog";
+    EXPECT_TRUE(gp().dialogShown());
+}
+
+// The time-over dialog says how the mission ended: the countdown, or a charging animal.
+TEST_F(MissionTest, TheTimeOverDialogSaysWhetherTimeRanOutOrAnAnimalCharged) {
+    loadFixture(2);  // 5 seconds
+    tap("Canvas/ObjectiveDG/Start");
+    EXPECT_FALSE(gp().dialogShown());
+    w.seconds(5.1);
+    ASSERT_TRUE(active("Canvas/TimeOverDG"));
+    EXPECT_EQ(text("Canvas/TimeOverDG/Title"), "Time Over");
+    EXPECT_EQ(text("Canvas/TimeOverDG/Hint"), "Time ran out: the animals got away.");
+
+    freshRun();
+    loadFixture(1);  // 120 seconds
+    tap("Canvas/ObjectiveDG/Start");
+    w.seconds(3);
+    gp().Charged("Wolf");
+    ASSERT_TRUE(active("Canvas/TimeOverDG"));
+    EXPECT_EQ(gp().outcome(), GamePlay::Outcome::Charged);
+    EXPECT_EQ(text("Canvas/TimeOverDG/Title"), "Charged Down");
+    EXPECT_EQ(text("Canvas/TimeOverDG/Hint"),
+              "The wolf charged and reached you. Stop a charging animal before it gets close.");
+    EXPECT_FLOAT_EQ(timeScale(), 0.0f);
+    EXPECT_EQ(cue("lose"), 1);
+    gp().Charged("Lion");  // one outcome per mission
+    gp().Time_Over();
+    EXPECT_EQ(cue("lose"), 1);
+    EXPECT_EQ(text("Canvas/TimeOverDG/Hint"),
+              "The wolf charged and reached you. Stop a charging animal before it gets close.");
+}
+
 TEST_F(MissionTest, FailureShowsZeroAndPaysNothing) {
     w.settings().setInt("Cash", 120);
     loadFixture(0);
