@@ -369,6 +369,10 @@ def common_head(style, terrain_name):
     ]
 
 
+# What the hunter sees while hunting: the timer, the kill count, the score and the weapon's counts.
+HUNT_HUD = ["hud/timer", "hud/kills", "killsLabel", "hudBacking", "score", "player/hud"]
+
+
 def hud(levels, stats, spawns, extra_overrides=None):
     over = {"GamePlay": {"Levels": ["#" + l for l in levels], "_levelStats": stats,
                          "PlayerPos": ["#" + s for s in spawns], "Player": "#player"},
@@ -376,8 +380,9 @@ def hud(levels, stats, spawns, extra_overrides=None):
             # below them, under a label of its own.
             "AnimalKilled/RectTransform": {"anchoredPosition": [180, -215]}}
     if extra_overrides:
-        over.update(extra_overrides)
-    label = {"name": "KillsLabel", "components": [
+        for path, fields in extra_overrides.items():
+            over.setdefault(path, {}).update(fields)
+    label = {"id": "killsLabel", "name": "KillsLabel", "components": [
         {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "sizeDelta": [300, 40],
          "anchoredPosition": [180, -165]},
         {"type": "Text", "text": "KILLS", "fontSize": 28, "alignment": "MiddleLeft", "fontStyle": "Bold",
@@ -388,7 +393,7 @@ def hud(levels, stats, spawns, extra_overrides=None):
 def hud_backing():
     """A shade under the kill counter, on a canvas drawn below the HUD's, so that its white text
     reads against a bright sky or snow."""
-    return {"name": "HudBacking", "components": [{"type": "Canvas", "sortOrder": 1}], "children": [
+    return {"id": "hudBacking", "name": "HudBacking", "components": [{"type": "Canvas", "sortOrder": 1}], "children": [
         {"name": "KillsShade", "components": [
             {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
              "sizeDelta": [230, 125], "anchoredPosition": [16, -140]},
@@ -724,7 +729,6 @@ def gen_waves(scene, style, opening):
     elif opening == "helicopter":
         clear.circle(0, 0, 14)
     spawns, levels, stats = [], [], []
-    cinematic_seconds = {"helicopter": 17, "rocket": 16}.get(opening, 0)
     for i in range(LEVELS):
         if opening == "rocket":
             # Around the ambush, looking over it toward the hunting grounds.
@@ -742,7 +746,7 @@ def gen_waves(scene, style, opening):
         spawns.append({"id": f"spawn{i}", "name": f"Spawn{i}", "position": vec(sx, terrain.height(sx, sz) + 0.05, sz),
                        "rotation": [0, yaw_to(centre[0] - sx, centre[1] - sz), 0]})
         end = simulate(sizes, cap, 3, delay, life)
-        secs = int(math.ceil((end + cinematic_seconds + 6) / 5.0) * 5)
+        secs = int(math.ceil((end + 6) / 5.0) * 5)  # an opening takes none of it: the countdown waits
         pay = 350 + 200 * i
         story = WAVE_STORIES[scene][i] + f" {len(sizes)} waves: {kill} kills complete the hunt."
         stats.append({"LevelStory": story, "totaltime": secs, "LevelScore": pay, "AnimalToKill": kill})
@@ -761,9 +765,13 @@ def gen_waves(scene, style, opening):
     extra = {"LevelFailedDG/Hint/Text": {"text": "Every wave has passed, and the hunt fell short of its kills."}}
     if opening:
         cin = "cinematic"
-        start_calls = [call("hud", "GamePlay", "StartGame"), set_active(cin, True)]
+        # The opening plays without the hunting HUD, and the countdown starts with the hunt.
+        start_calls = [call("hud", "GamePlay", "StartGame"), set_active(cin, True)] + \
+            [set_active(h, False) for h in HUNT_HUD]
         extra["ObjectiveDG/Start/Button"] = {"onClick": start_calls}
+        extra["GamePlay"] = {"holdCountdown": True}
         hunts = [set_active(f"l{i}_hunt", True) for i in range(LEVELS)]  # only the played level's runs
+        hunts += [set_active(h, True) for h in HUNT_HUD] + [call("hud", "GamePlay", "StartCountdown")]
         if opening == "helicopter":
             objects.append({
                 "prefab": "HelicopterCutscene", "id": cin, "active": False, "position": [0, 0, 0],

@@ -74,12 +74,14 @@ void GamePlay::bind(eng::Binder<GamePlay>& b) {
     b.field("EnvSound", &GamePlay::EnvSound);
     b.field("KillPts", &GamePlay::KillPts);
     b.field("coins2xbtn", &GamePlay::coins2xbtn);
+    b.field("holdCountdown", &GamePlay::holdCountdown);
     b.field("TimeOverTitle", &GamePlay::TimeOverTitle);
     b.field("TimeOverHint", &GamePlay::TimeOverHint);
 
     b.method("DelayRotate", &GamePlay::DelayRotate);
     b.method("Level_Story", &GamePlay::Level_Story);
     b.method("StartGame", &GamePlay::StartGame);
+    b.method("StartCountdown", &GamePlay::StartCountdown);
     b.method("UpdateTimer", &GamePlay::UpdateTimer);
     b.method("UpdateKills", &GamePlay::UpdateKills);
     b.method("DelayLevelComplete", &GamePlay::DelayLevelComplete);
@@ -200,11 +202,16 @@ void GamePlay::Level_Story() {
 void GamePlay::StartGame() {
     show(ObjectiveDG, false);
     eng::Time::setTimeScale(1);
-    timecheck = true;
+    timecheck = !holdCountdown;
     if (SelectedLevels >= 0 && SelectedLevels < levelCount_)
         show(Levels[static_cast<size_t>(SelectedLevels)], true);
     gamestarted = true;
     SoundCall::play(&SoundCall::StartSound);
+}
+
+void GamePlay::StartCountdown() {
+    if (!gamestarted || outcome_ != Outcome::None) return;
+    timecheck = true;
 }
 
 void GamePlay::update() {

@@ -12,6 +12,10 @@
 // score of the kills (reported by the score overlay) and the cash paid. While any dialog is up the
 // kill notice is hidden and the score overlay draws nothing over it.
 //
+// A mission that opens with a cinematic sets `holdCountdown`: the start control then leaves the
+// countdown stopped, and the scene calls StartCountdown when the hunt itself begins, so that the
+// opening takes none of the level's time.
+//
 // A mission has one outcome: completion is scheduled once, and once the mission has completed,
 // run out of time or failed, the other outcomes do nothing (so it pays at most once and plays one
 // lose cue). Time over while a completion is pending wins: the pending completion then does
@@ -66,6 +70,7 @@ public:
     eng::Ref<eng::GameObject> EnvSound;  // not used
     eng::Ref<eng::GameObject> KillPts;   // the kill notice; a Text sits on it
     eng::Ref<eng::GameObject> coins2xbtn;
+    bool holdCountdown = false;        // the start control leaves the countdown to StartCountdown
     eng::Ref<ui::Text> TimeOverTitle;  // the time-over dialog's title and hint: rewritten when a
     eng::Ref<ui::Text> TimeOverHint;   // charging animal ended the mission
 
@@ -79,6 +84,8 @@ public:
     void DelayRotate();
     void Level_Story();
     void StartGame();
+    // The hunt begins after an opening: the countdown runs from now (once; nothing after an end).
+    void StartCountdown();
     void UpdateTimer(float secs);
     void UpdateKills(const std::string& animalName);
 
@@ -136,7 +143,7 @@ private:
     int SelectedLevels = 0;
     bool timecheck = false;                        // the countdown runs
     [[maybe_unused]] bool levelcompleted = false;  // not used
-    bool gamestarted = false;                      // set by the start control; nothing reads it
+    bool gamestarted = false;                      // set by the start control; StartCountdown needs it
     [[maybe_unused]] bool ignore = false;          // not used
     float totalTime = 0;
     std::string unlockedLevel;

@@ -204,6 +204,28 @@ TEST_F(MissionTest, AZeroKillTargetNeedsAKillReport) {
     EXPECT_TRUE(active("Canvas/LevelCompleteDG"));
 }
 
+// A mission with an opening holds its countdown past the start control until the hunt begins.
+TEST_F(MissionTest, AHeldCountdownStartsWithTheHuntNotWithTheStartControl) {
+    w.settings().setInt("SelectedLevel", 1);
+    ASSERT_TRUE(w.load("MissionFixture"));
+    gp().holdCountdown = true;
+    w.step();
+    gp().StartCountdown();  // before the start control: nothing
+    EXPECT_FALSE(gp().counting());
+    tap("Canvas/ObjectiveDG/Start");
+    EXPECT_TRUE(active("Levels/Level1"));
+    EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+    w.seconds(15);  // the opening
+    EXPECT_FALSE(gp().counting());
+    EXPECT_FLOAT_EQ(gp().remainingTime(), 120.0f);
+    gp().StartCountdown();
+    w.seconds(1);
+    EXPECT_NEAR(gp().remainingTime(), 119.0f, 0.02f);
+    gp().Time_Over();
+    gp().StartCountdown();  // after the end: nothing
+    EXPECT_FALSE(gp().counting());
+}
+
 TEST_F(MissionTest, NoTimeAtAllEndsOnTheFirstFrameAfterTheStart) {
     loadScene(missionScene(1, 0, 300, 2), 0);
     w.seconds(1);
