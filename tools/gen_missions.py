@@ -369,35 +369,24 @@ def common_head(style, terrain_name):
     ]
 
 
-# What the hunter sees while hunting: the timer, the kill count, the score and the weapon's counts.
-HUNT_HUD = ["hud/timer", "hud/kills", "killsLabel", "hudBacking", "score", "player/hud"]
+# What the hunter sees while hunting: the timer, the score, the kill count and the weapon's counts.
+HUNT_HUD = ["hud/timer", "hud/hudShade", "hud/scoreLine", "hud/bestLine", "hud/killsLabel", "hud/kills",
+            "score", "player/hud"]
 
 
 def hud(levels, stats, spawns, extra_overrides=None):
     over = {"GamePlay": {"Levels": ["#" + l for l in levels], "_levelStats": stats,
-                         "PlayerPos": ["#" + s for s in spawns], "Player": "#player"},
-            # The score overlay draws its two lines in the top-left corner: the kill count goes
-            # below them, under a label of its own.
-            "AnimalKilled/RectTransform": {"anchoredPosition": [180, -215]}}
+                         "PlayerPos": ["#" + s for s in spawns], "Player": "#player"}}
     if extra_overrides:
         for path, fields in extra_overrides.items():
             over.setdefault(path, {}).update(fields)
-    label = {"id": "killsLabel", "name": "KillsLabel", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "sizeDelta": [300, 40],
-         "anchoredPosition": [180, -165]},
-        {"type": "Text", "text": "KILLS", "fontSize": 28, "alignment": "MiddleLeft", "fontStyle": "Bold",
-         "color": [1, 0.85, 0.3, 1]}]}
-    return {"prefab": "MissionHUD", "id": "hud", "overrides": over, "children": [label]}
+    return {"prefab": "MissionHUD", "id": "hud", "overrides": over}
 
 
-def hud_backing():
-    """A shade under the kill counter, on a canvas drawn below the HUD's, so that its white text
-    reads against a bright sky or snow."""
-    return {"id": "hudBacking", "name": "HudBacking", "components": [{"type": "Canvas", "sortOrder": 1}], "children": [
-        {"name": "KillsShade", "components": [
-            {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-             "sizeDelta": [230, 125], "anchoredPosition": [16, -140]},
-            {"type": "Image", "color": [0, 0, 0, 0.32], "raycastTarget": False}]}]}
+def score_overlay():
+    """The score overlay writes into the HUD's texts, which lay it out at every screen size."""
+    return {"prefab": "ScoreOverlay", "id": "score", "overrides": {"ScoreManager": {
+        "ScoreLabel": "#hud/scoreLine:Text", "BestLabel": "#hud/bestLine:Text", "PopupLabel": "#hud/scorePopup:Text"}}}
 
 
 def player(pos):
@@ -572,8 +561,7 @@ def gen_sandstorm():
     objects.append(player(spawns[0]["position"]))
     objects.append({"name": "Spawns", "children": spawns})
     objects.append({"name": "Levels", "children": levels})
-    objects.append({"prefab": "ScoreOverlay", "id": "score"})
-    objects.append(hud_backing())
+    objects.append(score_overlay())
     objects.append(hud([f"level{i}" for i in range(LEVELS)], stats, [f"spawn{i}" for i in range(LEVELS)]))
     return {"environment": env, "objects": objects}
 
@@ -790,8 +778,7 @@ def gen_waves(scene, style, opening):
                     # Five seconds after the strike: back to the hunter's eyes, the fire burnt out.
                     "PlayGame": [set_active(cin + "/destroyCam", False), set_active(cin + "/chaseCam", False),
                                  set_active(cin + "/blast", False)] + hunts}}})
-    objects.append({"prefab": "ScoreOverlay", "id": "score"})
-    objects.append(hud_backing())
+    objects.append(score_overlay())
     objects.append(hud([f"level{i}" for i in range(LEVELS)], stats, [f"spawn{i}" for i in range(LEVELS)], extra))
     return {"environment": env, "objects": objects}
 

@@ -34,6 +34,21 @@ void ScoreManager::bind(eng::Binder<ScoreManager>& b) {
     b.field("skin", &ScoreManager::skin);
     b.field("Score", &ScoreManager::Score);
     b.field("BestDistance", &ScoreManager::BestDistance);
+    b.field("ScoreLabel", &ScoreManager::ScoreLabel);
+    b.field("BestLabel", &ScoreManager::BestLabel);
+    b.field("PopupLabel", &ScoreManager::PopupLabel);
+}
+
+std::string ScoreManager::scoreLine() const {
+    return "SCORE " + std::to_string(Score);
+}
+
+std::string ScoreManager::bestLine() const {
+    return "BEST " + wholeNumber(BestDistance) + " M.";
+}
+
+std::string ScoreManager::popupLine() const {
+    return wholeNumber(lastestDistance) + " M.\n+" + std::to_string(scorePlus);
 }
 
 int32_t ScoreManager::scoreFor(int score, float distance) {
@@ -59,6 +74,18 @@ std::string ScoreManager::wholeNumber(float v) {
 void ScoreManager::start() {
     Score = 0;
     BestDistance = 0;
+    showLines();
+}
+
+void ScoreManager::showLines() {
+    if (ui::Text* t = ScoreLabel.get()) t->text = scoreLine();
+    if (ui::Text* t = BestLabel.get()) t->text = bestLine();
+    if (ui::Text* t = PopupLabel.get()) {
+        t->text = popupLine();
+        const GamePlay* g = GamePlay::instance.get();
+        const bool up = showdistance && !(g && g->dialogShown());
+        if (t->gameObject().activeSelf() != up) t->gameObject().setActive(up);
+    }
 }
 
 void ScoreManager::AddScore(int score, float distance) {
@@ -69,10 +96,12 @@ void ScoreManager::AddScore(int score, float distance) {
     showdistance = true;
     timeTemp = eng::Time::time();
     if (GamePlay* g = GamePlay::instance.get()) g->ScoreChanged(Score);
+    showLines();
 }
 
 void ScoreManager::update() {
     if (showdistance && eng::Time::time() >= timeTemp + kPopupSeconds) showdistance = false;
+    showLines();
 }
 
 void ScoreManager::onGUI() {
@@ -85,17 +114,17 @@ void ScoreManager::onGUI() {
     style.fontSize = 35;
     style.normal.textColor = eng::Color{0, 0, 0, 1};
     style.alignment = ui::TextAnchor::MiddleLeft;
-    gui.label({20, 20, 300, 40}, "SCORE " + std::to_string(Score));
+    if (!ScoreLabel) gui.label({20, 20, 300, 40}, scoreLine());
 
     style.fontSize = 20;
-    gui.label({20, 60, 300, 40}, "BEST " + wholeNumber(BestDistance) + " M.");
+    if (!BestLabel) gui.label({20, 60, 300, 40}, bestLine());
 
-    if (showdistance) {
+    if (showdistance && !PopupLabel) {
         style.fontSize = 35;
         style.alignment = ui::TextAnchor::MiddleCenter;
         const float x = static_cast<float>(gui.screenWidth()) * 0.5f - 150.0f;
         const float y = static_cast<float>(gui.screenHeight()) * 0.5f - 50.0f;
-        gui.label({x, y, 300, 100}, wholeNumber(lastestDistance) + " M.\n+" + std::to_string(scorePlus));
+        gui.label({x, y, 300, 100}, popupLine());
     }
 }
 

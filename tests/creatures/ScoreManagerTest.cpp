@@ -153,5 +153,40 @@ TEST_F(ScoreManagerTest, NothingIsDrawnOverTheMissionsDialogsAndTheScoreGoesToTh
     EXPECT_EQ(ui::textAt(w.engine(), "Canvas/ScoreParent/Score"), "50");
 }
 
+// Given the HUD's texts, the overlay writes its lines into them and shows the pop-up's object only
+// while the pop-up is up (and no dialog is); it draws no labels of its own then.
+TEST_F(ScoreManagerTest, WithTheHudsTextsTheLinesGoThereAndThePopupObjectComesAndGoes) {
+    w.restart();
+    loadScene(R"({"objects": [
+        {"id": "level", "name": "Level", "active": false}, {"id": "spawn", "name": "Spawn"},
+        {"prefab": "MissionHUD", "id": "hud", "overrides": {"GamePlay": {"Levels": ["#level"],
+            "_levelStats": [{"LevelStory": "Hunt.", "totaltime": 600, "LevelScore": 100, "AnimalToKill": 5}],
+            "PlayerPos": ["#spawn"]}}},
+        {"prefab": "ScoreOverlay", "overrides": {"ScoreManager": {"ScoreLabel": "#hud/scoreLine:Text",
+            "BestLabel": "#hud/bestLine:Text", "PopupLabel": "#hud/scorePopup:Text"}}}]})");
+    auto text = [&](const char* path) { return w.get<ui::Text>(path).text; };
+    ASSERT_TRUE(ui::click(w.engine(), "Canvas/ObjectiveDG/Start"));
+    w.step();
+    EXPECT_EQ(text("Canvas/ScoreLine"), "SCORE 0");
+    EXPECT_EQ(text("Canvas/BestLine"), "BEST 0 M.");
+    EXPECT_FALSE(w.find("Canvas/ScorePopup").activeSelf());
+    EXPECT_TRUE(labels().empty());
+
+    score().AddScore(10, 123.9f);
+    EXPECT_EQ(text("Canvas/ScoreLine"), "SCORE 130");
+    EXPECT_EQ(text("Canvas/BestLine"), "BEST 123 M.");
+    EXPECT_EQ(text("Canvas/ScorePopup"), "123 M.\n+130");
+    EXPECT_TRUE(w.find("Canvas/ScorePopup").activeSelf());
+    EXPECT_TRUE(labels().empty());
+    gp().Pause();
+    w.step();
+    EXPECT_FALSE(w.find("Canvas/ScorePopup").activeSelf()) << "not over the pause dialog";
+    gp().Resume();
+    w.step();
+    EXPECT_TRUE(w.find("Canvas/ScorePopup").activeSelf());
+    w.seconds(3.1);
+    EXPECT_FALSE(w.find("Canvas/ScorePopup").activeSelf());
+}
+
 }  // namespace
 }  // namespace creaturetest
