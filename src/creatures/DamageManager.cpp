@@ -88,6 +88,26 @@ void DamageManager::update() {
     DeerAi* ai = behaviour();
     if (!ai || ai->animalDead) return;
     ai->attack = true;  // the charge owns the agent now: no more wandering
+    followPlayer();
+}
+
+void DamageManager::followPlayer() {
+    DeerAi* ai = behaviour();
+    eng::GameObject* player = Player.get();
+    if (!ai || !player) return;
+    const eng::vec3 at = player->transform().position();
+    chargeSeconds_ += eng::Time::deltaTime();
+    if (chargeSeconds_ >= kChargeGiveUpSeconds ||
+        glm::length(at - transform().position()) > kChargeGiveUpDistance) {
+        attack = false;
+        ai->ResumeWandering();
+        return;
+    }
+    repathIn_ -= eng::Time::deltaTime();
+    if (repathIn_ > 0) return;
+    repathIn_ = kRepathSeconds;
+    if (nav::NavMeshAgent* agent = ai->agent.get(); agent && agent->isActiveAndEnabled())
+        agent->setDestination(at);
 }
 
 bool DamageManager::reachPlayerCheck() {
@@ -179,10 +199,12 @@ void DamageManager::Attack() {
     Player = player;
     if (isChargingName(gameObject().name())) AttackAnimal = &gameObject();
     attack = true;
+    chargeSeconds_ = 0;
+    repathIn_ = kRepathSeconds;
     if (anim::AnimatorComponent* an = ai->anim.get()) an->setTrigger("run");
     if (nav::NavMeshAgent* agent = ai->agent.get()) {
         agent->speed = kChargeSpeed;
-        // Where the player stands now: the charge is not steered after a moving player.
+        // Where the player stands now; the per-frame step renews it as the player moves.
         if (agent->isActiveAndEnabled()) agent->setDestination(player->transform().position());
         agent->speed = kChargeSpeed;
     }

@@ -15,7 +15,10 @@
 //  - a death is processed once: the kill report, the dead state, the scare pulse and the score
 //    happen in the first death routine only (the per-frame check does not repeat them);
 //  - a charge that reaches the player shows the overlay once and ends the mission once;
-//  - a dead animal no longer charges: its carcass cannot end the mission.
+//  - a dead animal no longer charges: its carcass cannot end the mission;
+//  - a charge follows the player: the animal's path is renewed toward where the player stands
+//    every half second, and after 30 seconds, or with the player more than 90 units away, it
+//    gives up and goes back to what it was doing before (its herd's wandering) until provoked again.
 #include <string>
 #include <vector>
 
@@ -36,6 +39,9 @@ public:
     static constexpr float kTimeOverDelay = 1.0f;
     static constexpr int kHeadSuffix = 2;
     static constexpr int kHeadMultiplier = 5;
+    static constexpr float kRepathSeconds = 0.5f;      // a charge renews its path this often
+    static constexpr float kChargeGiveUpSeconds = 30;  // a charge lasts at most this long
+    static constexpr float kChargeGiveUpDistance = 90;  // and ends with the player farther away
 
     // Only the length is used: the range of the random suffix of the per-frame death check, and
     // the bound below which a death's suffix sends the scare pulse. May be empty.
@@ -93,6 +99,9 @@ private:
     eng::Ref<DeerAi> _deerAi;
     [[maybe_unused]] eng::Ref<GamePlay> _gamePlay;  // not used
     bool reached_ = false;  // the charge has reached the player: overlay and time over are under way
+    float chargeSeconds_ = 0;  // how long the current charge has run
+    float repathIn_ = 0;       // until the charge's path is renewed
+    void followPlayer();       // one frame of a charge: renew the path, or give up
 };
 
 }  // namespace game

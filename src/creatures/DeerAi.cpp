@@ -18,6 +18,7 @@ void DeerAi::bind(eng::Binder<DeerAi>& b) {
     b.method("Scare", &DeerAi::Scare);
     b.method("GetWaypoints", &DeerAi::GetWaypoints);
     b.method("falseAllstates", &DeerAi::falseAllstates);
+    b.method("ResumeWandering", &DeerAi::ResumeWandering);
 }
 
 void DeerAi::start() {
@@ -33,7 +34,15 @@ void DeerAi::start() {
         randomnum = eng::Random::range(0, static_cast<int>(waypoints.size()));
         headForWaypoint();
     }
+    startState_ = _states;
     ChangeStates(_states);
+}
+
+void DeerAi::ResumeWandering() {
+    if (animalDead) return;
+    attack = false;
+    ChangeStates(startState_);
+    headForWaypoint();
 }
 
 void DeerAi::GetWaypoints() {

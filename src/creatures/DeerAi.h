@@ -40,6 +40,9 @@ public:
     void Scare();
     void GetWaypoints();
     void falseAllstates();
+    // After a charge that gave up: back to the state the scene started it in, wandering between
+    // its waypoints again.
+    void ResumeWandering();
 
     int currentWaypoint() const { return randomnum; }
 
@@ -51,6 +54,7 @@ private:
     eng::GameObject* currentTarget() const;
 
     int randomnum = 0;
+    States startState_ = States::IDLE;  // the scene's starting state
 };
 
 }  // namespace game

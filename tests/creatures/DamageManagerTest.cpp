@@ -244,14 +244,54 @@ TEST_F(DamageManagerTest, ChargeReachingThePlayerShowsBloodOnceAndEndsTheMission
     EXPECT_FALSE(bloodShown());
 }
 
-TEST_F(DamageManagerTest, ChargeIsNotSteeredAfterAMovingPlayer) {
+// A sidestep does not shake a charge off: the path is renewed toward the player twice a second.
+TEST_F(DamageManagerTest, ChargeFollowsAMovingPlayer) {
     loadHunt(1);
     startMission();
     dm(kStag).Attack();
-    const vec3 target = agent(kStag).destination();
-    player().transform().setPosition(vec3(-30, 0, -30));
-    w.seconds(1.0);
-    EXPECT_EQ(agent(kStag).destination(), target);
+    const vec3 first = agent(kStag).destination();
+    const vec3 moved = player().transform().position() + vec3(8, 0, 0);
+    player().transform().setPosition(moved);
+    w.seconds(0.6);
+    const vec3 now = agent(kStag).destination();
+    EXPECT_GT(glm::length(now - first), 6.0f) << "still heading for where the player stood";
+    EXPECT_LT(glm::length(vec3(now.x, 0, now.z) - vec3(moved.x, 0, moved.z)), 1.0f);
+    EXPECT_TRUE(dm(kStag).attack);
+    EXPECT_TRUE(ai(kStag).attack);
+}
+
+// A charge gives up with the player far away, or after half a minute, and the animal goes back to
+// wandering in the state it started in, until provoked again.
+TEST_F(DamageManagerTest, ChargeGivesUpFarAwayOrAfterAWhileAndTheAnimalWandersAgain) {
+    loadHunt(1);
+    startMission();
+    const States start = ai(kStag)._states;
+    dm(kStag).Attack();
+    ASSERT_EQ(ai(kStag)._states, States::RUN);
+    player().transform().setPosition(w.find(kStag).transform().position() + vec3(0, 0, 95));
+    w.step();
+    EXPECT_FALSE(dm(kStag).attack);
+    EXPECT_FALSE(ai(kStag).attack);
+    EXPECT_EQ(ai(kStag)._states, start);
+    const auto& waypoints = ai(kStag).waypoints;
+    ASSERT_FALSE(waypoints.empty());
+    const vec3 goal = waypoints[static_cast<size_t>(ai(kStag).currentWaypoint())]->transform().position();
+    EXPECT_LT(glm::length(vec3(agent(kStag).destination().x - goal.x, 0, agent(kStag).destination().z - goal.z)),
+              1.0f);
+    EXPECT_FALSE(bloodShown());
+
+    // Provoked again, with the player always 20 units ahead of it: half a minute, then it stops.
+    dm(kStag).Attack();
+    ASSERT_TRUE(dm(kStag).attack);
+    auto keepAhead = [&] {
+        player().transform().setPosition(w.find(kStag).transform().position() + vec3(0, 0, 20));
+    };
+    for (int i = 0; i < 29 * 60; ++i) keepAhead(), w.step();
+    EXPECT_TRUE(dm(kStag).attack);
+    for (int i = 0; i < 70; ++i) keepAhead(), w.step();
+    EXPECT_FALSE(dm(kStag).attack);
+    EXPECT_EQ(ai(kStag)._states, start);
+    EXPECT_FALSE(w.find("Canvas/TimeOverDG").activeSelf());
 }
 
 TEST_F(DamageManagerTest, OtherNamesChargeButMeasureFromTheSceneAttackAnimal) {
