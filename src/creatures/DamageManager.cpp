@@ -56,6 +56,8 @@ void DamageManager::bind(eng::Binder<DamageManager>& b) {
     // called from events and scripts. ApplyDamage is not bound: the kit's one-argument
     // "ApplyDamage" message must not reach either overload.
     b.method("Attack", &DamageManager::Attack);
+    // Melee strikes send "Damage" upwards from what they hit.
+    b.method("Damage", &DamageManager::Damage);
     b.method("Dead", &DamageManager::Dead);
     b.method("AfterDead", &DamageManager::AfterDead);
     b.method("wait", &DamageManager::wait);
@@ -142,6 +144,16 @@ void DamageManager::ApplyDamage(int damage, const eng::vec3& velosity, float dis
     if (hp <= 0) Dead(suffix);
 }
 
+void DamageManager::Damage(float amount) {
+    if (hp < 1 || !(amount > 0)) return;
+    eng::GameObject* player = Player.get();
+    if (!player) player = findPlayer();
+    const float distance = player ? glm::length(player->transform().position() - transform().position()) : 0.0f;
+    const int whole = amount >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(amount);
+    ApplyDamage(whole, eng::vec3(0.0f), distance, 0);
+    if (!dead) Attack();
+}
+
 void DamageManager::Dead(int suffix) {
     // One death per animal: the kill report, the dead state, the scare pulse and the score.
     if (dead) return;
@@ -189,7 +201,12 @@ void DamageManager::Attack() {
         Deer = false;
         return;
     }
-    if (!Deer) return;
+    if (!Deer) {
+        // An animal that does not charge is alarmed and runs away from the shooter.
+        if (eng::GameObject* p = findPlayer()) ai->Flee(p->transform().position());
+        else ai->Scare();
+        return;
+    }
     ai->ChangeStates(States::RUN);
     eng::GameObject* player = findPlayer();
     if (!player) {

@@ -8,6 +8,11 @@
 // and coming within 3 units of the player shows the blood overlay and ends the mission in time
 // over one second later.
 //
+// Knives and explosions reach an animal through Damage(amount) (the message "Damage" of a melee
+// strike, and the blast of an explosion, weaker farther from its centre): the same health, death
+// and score as a shot, with the distance measured from the player. A hit that does not kill
+// provokes the animal as a shot near it does.
+//
 // Where this departs from the game as first written, on purpose:
 //  - provocation and the charge act on this animal's own behaviour, not on DeerAi::instance (the
 //    behaviour that happened to start last), so a shot near one animal never makes another one
@@ -16,6 +21,8 @@
 //    happen in the first death routine only (the per-frame check does not repeat them);
 //  - a charge that reaches the player shows the overlay once and ends the mission once;
 //  - a dead animal no longer charges: its carcass cannot end the mission;
+//  - a provoked animal that does not charge (`Deer` false) is alarmed: it flees from the player
+//    (DeerAi::Flee), as the herd runs at a kill, when it may be scared;
 //  - a charge follows the player: the animal's path is renewed toward where the player stands
 //    every half second, and after 30 seconds, or with the player more than 90 units away, it
 //    gives up and goes back to what it was doing before (its herd's wandering) until provoked again.
@@ -71,6 +78,9 @@ public:
     // Damage from a hit zone: a death it causes runs the death routine at once with the suffix.
     void ApplyDamage(int damage, const eng::vec3& velosity, float distance, int suffix);
     void Attack();
+    // Damage without a zone from a melee strike or a blast: a death it causes runs at once, as a
+    // body hit; a survivor is provoked.
+    void Damage(float amount);
     void Dead(int suffix);
     void AfterDead(int suffix);
     // Sends "Scare" to every object within `radius` of `center` that carries a DeerAi, once per

@@ -38,6 +38,22 @@ void DeerAi::start() {
     ChangeStates(_states);
 }
 
+void DeerAi::Flee(const eng::vec3& from) {
+    if (_states == States::DEAD || !canScare) return;
+    ChangeStates(States::RUN);
+    float farthest = -1;
+    for (size_t i = 0; i < waypoints.size(); ++i) {
+        const eng::GameObject* w = waypoints[i].get();
+        if (!w) continue;
+        const float d = glm::length(w->transform().position() - from);
+        if (d > farthest) {
+            farthest = d;
+            randomnum = static_cast<int>(i);
+        }
+    }
+    headForWaypoint();
+}
+
 void DeerAi::ResumeWandering() {
     if (animalDead) return;
     attack = false;

@@ -43,6 +43,9 @@ public:
     // After a charge that gave up: back to the state the scene started it in, wandering between
     // its waypoints again.
     void ResumeWandering();
+    // Alarmed by danger at `from` (a shot close by): when it may be scared, it runs as "Scare"
+    // makes it, heading for the waypoint farthest from the danger.
+    void Flee(const eng::vec3& from);
 
     int currentWaypoint() const { return randomnum; }
 

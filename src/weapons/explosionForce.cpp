@@ -1,5 +1,8 @@
 #include "weapons/explosionForce.h"
 
+#include <algorithm>
+
+#include "creatures/DamageManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -44,14 +47,35 @@ void explosionForce::start() {
     // By handle: a "Damage" answer may switch off or remove what later colliders belong to.
     const std::vector<eng::Ref<phys::Collider>> colliders(found.begin(), found.end());
     static const eng::MessageName kDamage("Damage");
+    // Each animal once, at its nearest collider's distance.
+    std::vector<std::pair<eng::Ref<DamageManager>, float>> animals;
     for (const auto& ref : colliders) {
         phys::Collider* c = ref.get();
         if (!c) continue;
         ++reached_;
         if (auto* body = c->gameObject().getComponent<phys::Rigidbody>())
             body->addExplosionForce(power, centre, radius, kUpwardsModifier);
-        if (phys::Collider* still = ref.get()) still->gameObject().sendMessageUpwards(kDamage, damage);
+        phys::Collider* still = ref.get();
+        if (!still) continue;
+        if (DamageManager* animal = still->gameObject().getComponentInParent<DamageManager>()) {
+            const phys::Aabb box = still->bounds();
+            const float d = glm::length(glm::clamp(centre, box.min, box.max) - centre);
+            auto it = std::find_if(animals.begin(), animals.end(), [&](const auto& a) { return a.first.get() == animal; });
+            if (it == animals.end())
+                animals.emplace_back(animal, d);
+            else
+                it->second = std::min(it->second, d);
+            continue;
+        }
+        still->gameObject().sendMessageUpwards(kDamage, damage);
     }
+    for (auto& [animal, d] : animals)
+        if (DamageManager* m = animal.get()) m->Damage(blastDamage(d));
+}
+
+float explosionForce::blastDamage(float distance) const {
+    const float t = radius > 0 ? std::clamp(distance / radius, 0.0f, 1.0f) : 0.0f;
+    return damage * (1.0f - 0.75f * t);
 }
 
 }  // namespace game

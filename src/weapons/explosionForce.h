@@ -5,6 +5,11 @@
 // strength `power`, lifted as if the centre were 3 units lower) and sends "Damage" upwards with
 // `damage` from every collider within `radius`, once per collider. Fewer than two sounds is a
 // set-up error: nothing is pushed or damaged, but the object is still removed.
+//
+// Animals take the blast once each, not once per collider, and less of it the farther they stand:
+// blastDamage(d) of the distance from the centre to their nearest collider (all of `damage` at the
+// centre, a quarter at `radius`), through their DamageManager's Damage; the "Damage" message goes
+// to everything else.
 #include <vector>
 
 #include "platform/audio/AudioSystem.h"
@@ -29,6 +34,9 @@ public:
 
     static void bind(eng::Binder<explosionForce>& b);
     void start() override;
+
+    // The damage an animal `distance` units from the centre takes.
+    float blastDamage(float distance) const;
 
     // How many colliders the first frame reached (pushed or sent "Damage"), for tests.
     int reached() const { return reached_; }

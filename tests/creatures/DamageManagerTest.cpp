@@ -161,20 +161,53 @@ TEST_F(DamageManagerTest, DeadAnimalStopsAndItsAnimatorFallsDead) {
     EXPECT_EQ(animator("Deer").currentStateName(), "Dead");
 }
 
-TEST_F(DamageManagerTest, ProvocationWithoutTheChargeFlagOnlyLogs) {
-    loadScene(huntScene(animal("Deer", vec3(0, 0, 0))));
+// Provoked, an animal that does not charge is alarmed: it runs for the waypoint farthest from the
+// hunter, unless it is one that nothing scares.
+TEST_F(DamageManagerTest, ProvocationWithoutTheChargeFlagAlarmsTheAnimalAwayFromTheHunter) {
+    loadScene(huntScene(animal("Deer", vec3(0, 0, 0)) + ", " +
+                        animal("Deer", vec3(10, 0, 0), "", R"("canScare": false)", "Calm")));
     ASSERT_FALSE(dm("Deer").Deer);
     dm("Deer").Attack();
     EXPECT_EQ(logCount("animal name is Deer"), 1);
-    EXPECT_EQ(ai("Deer")._states, States::WALK);
+    EXPECT_EQ(ai("Deer")._states, States::RUN);
     EXPECT_FALSE(dm("Deer").attack);
-    EXPECT_EQ(agent("Deer").speed, 1.5f);
-    // A bullet impact does the same through the kit: one call per collider of the animal's own
-    // object within the blast (the body), none for the zones on its children.
+    EXPECT_EQ(agent("Deer").speed, 3.0f);
+    // The hunter stands at (0, 0, -40): W0 at (0, 0, 20) is the farthest waypoint.
+    EXPECT_EQ(ai("Deer").currentWaypoint(), 0);
+    EXPECT_LT(glm::length(agent("Deer").destination() - vec3(0, 0, 20)), 0.5f);
+    dm("Calm").Attack();
+    EXPECT_EQ(ai("Calm")._states, States::WALK);
+    EXPECT_EQ(agent("Calm").speed, 1.5f);
+    // A bullet impact provokes through the kit: one call per collider of the animal's own object
+    // within the blast (the body), none for the zones on its children.
     w.log().clear();
-    shoot("Deer", vec3(0, 1, -20), 0, 5.0f);
+    shoot("Calm", vec3(10, 1, -20), 0, 5.0f);
+    EXPECT_EQ(logCount("animal name is Calm"), 1);
+    EXPECT_EQ(logCount("animal name is Deer"), 0) << "ten units off the line of fire";
+}
+
+// A near miss alarms: a shot over an animal's back, striking nothing near it, provokes every
+// animal within the blast radius of its line of fire, once each; animals farther off stay calm.
+TEST_F(DamageManagerTest, AShotPassingCloseAlarmsTheAnimalsBesideItsLine) {
+    loadScene(huntScene(animal("Deer", vec3(0, 0, 0)) + ", " + animal("Wolf", vec3(-3, 0, 10)) + ", " +
+                        animal("Deer", vec3(20, 0, 0), "", "", "FarDeer")));
+    gp().StartGame();
+    w.step();
+    // From the hunter's eye over the deer's back, 3 units above it, on into the sky.
+    kits::BulletSettings s;
+    s.damage = 50;
+    s.blastRadius = 5;
+    const vec3 eye(0, 1.6f, -40);
+    kits::Bullet* b = kits::fireBullet(eye, glm::normalize(vec3(0, 3, 0) - eye), s);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->strikes().empty());
     EXPECT_EQ(logCount("animal name is Deer"), 1);
-    EXPECT_EQ(ai("Deer")._states, States::WALK);
+    EXPECT_EQ(ai("Deer")._states, States::RUN);
+    EXPECT_EQ(logCount("animal name is STANDARD_WOLF"), 1);
+    EXPECT_TRUE(dm("STANDARD_WOLF").attack) << "the wolf charges whoever shoots past it";
+    EXPECT_EQ(logCount("animal name is FarDeer"), 0);
+    EXPECT_EQ(ai("FarDeer")._states, States::WALK);
+    EXPECT_EQ(dm("Deer").hp, 100);
 }
 
 TEST_F(DamageManagerTest, ProvocationAndChargeActOnTheAnimalsOwnBehaviour) {
@@ -342,7 +375,6 @@ TEST_F(DamageManagerTest, DeadAnimalNeitherChargesNorIsProvoked) {
 TEST_F(DamageManagerTest, KitMessagesDoNotDamage) {
     loadHunt(0);
     w.find("Animals/Deer/Head").sendMessageUpwards("ApplyDamage", 500);
-    w.find("Animals/Deer/Head").sendMessageUpwards("Damage", 500.0f);
     EXPECT_EQ(dm(kDeer).hp, 100);
     // A bullet through a zone whose multiplier makes no damage: the kit's own one-argument
     // message upwards with the bullet's damage changes nothing either.

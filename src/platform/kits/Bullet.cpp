@@ -129,7 +129,7 @@ void Bullet::strike(const phys::RaycastHit& hit) {
     strikes_.push_back(s);
     const eng::Ref<Bullet> self(this);
 
-    provokeAround(hit.point, blastRadius);
+    provokeAround(hit.point, blastRadius, &provoked_);
 
     if (eng::GameObject* o = s.object.get()) {
         if (auto* receiver = o->getComponent<HitReceiver>(); receiver && receiver->isActiveAndEnabled())
@@ -145,10 +145,48 @@ void Bullet::strike(const phys::RaycastHit& hit) {
     if (eng::GameObject* o = s.object.get()) o->sendMessageUpwards(kApplyDamage, damage);
 }
 
-int provokeAround(const eng::vec3& point, float radius) {
+namespace {
+
+// Calls "Attack" on a damage manager; false when it has no such operation.
+bool callAttack(eng::Component& comp) {
+    static const int attack = eng::TypeRegistry::internMethod("Attack");
+    const eng::MethodInfo* m = comp.typeInfo().method(attack);
+    if (!m || m->arity != 0) return false;
+    std::string err;
+    if (!m->call(&comp, eng::Value(), err)) eng::Log::error("Attack: " + err);
+    return true;
+}
+
+}  // namespace
+
+int provokeAlong(const eng::vec3& from, const eng::vec3& to, float radius,
+                 const std::vector<eng::Ref<eng::Component>>& skip) {
+    const eng::TypeInfo* manager = eng::TypeRegistry::instance().find("DamageManager");
+    if (!manager || !(radius > 0) || !eng::Engine::exists()) return 0;
+    const eng::vec3 line = to - from;
+    const float ll = glm::dot(line, line);
+    // Held by handle: an Attack may switch things off or remove them.
+    std::vector<eng::Ref<eng::Component>> near;
+    for (eng::GameObject* o : eng::engine().objects()) {
+        if (!o || !o->activeInHierarchy()) continue;
+        for (auto& comp : o->components()) {
+            if (!comp->typeInfo().isA(*manager) || !comp->isActiveAndEnabled()) continue;
+            const eng::vec3 p = o->transform().position();
+            const float t = ll > 0 ? std::clamp(glm::dot(p - from, line) / ll, 0.0f, 1.0f) : 0.0f;
+            const bool skipped = std::any_of(skip.begin(), skip.end(), [&](const auto& r) { return r.get() == comp.get(); });
+            if (!skipped && glm::length(from + line * t - p) <= radius) near.emplace_back(comp.get());
+            break;
+        }
+    }
+    int calls = 0;
+    for (auto& ref : near)
+        if (eng::Component* c = ref.get(); c && callAttack(*c)) ++calls;
+    return calls;
+}
+
+int provokeAround(const eng::vec3& point, float radius, std::vector<eng::Ref<eng::Component>>* reached) {
     const eng::TypeInfo* manager = eng::TypeRegistry::instance().find("DamageManager");
     if (!manager) return 0;
-    static const int attack = eng::TypeRegistry::internMethod("Attack");
     std::vector<phys::Collider*> found;
     phys::Physics::overlapSphere(point, std::max(radius, 0.0f), phys::kAllLayers, phys::QueryTriggers::Ignore,
                                  found);
@@ -160,12 +198,8 @@ int provokeAround(const eng::vec3& point, float radius) {
         if (!c) continue;
         for (auto& comp : c->gameObject().components()) {
             if (!comp->typeInfo().isA(*manager)) continue;
-            const eng::MethodInfo* m = comp->typeInfo().method(attack);
-            std::string err;
-            if (m && m->arity == 0) {
-                if (!m->call(comp.get(), eng::Value(), err)) eng::Log::error("Attack: " + err);
-                ++calls;
-            }
+            if (reached) reached->emplace_back(comp.get());
+            if (callAttack(*comp)) ++calls;
             break;  // the damage manager of the object: one call per collider
         }
     }
@@ -175,6 +209,7 @@ int provokeAround(const eng::vec3& point, float radius) {
 void Bullet::finish() {
     if (finished_) return;
     finished_ = true;
+    provokeAlong(shotOrigin, position_, blastRadius, provoked_);
     if (!gameObject().destroyPending()) eng::destroy(&gameObject());
 }
 

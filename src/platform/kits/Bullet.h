@@ -15,6 +15,11 @@
 //   4. the one-argument message "ApplyDamage" goes upwards from the struck collider's object with
 //      the damage (an int).
 // The bullet stops at the first collider it strikes, or passes through `penetration` more.
+//
+// A near miss provokes too: once its flight is over, every "DamageManager" within `blastRadius`
+// of the line it flew (and not provoked at a struck point already) has "Attack" called once, so
+// that a shot over an animal's back or past its flank alarms it as a shot into the ground beside
+// it does.
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -87,6 +92,7 @@ private:
     float travelled_ = 0.0f;
     eng::vec3 position_{0.0f};
     std::vector<Strike> strikes_;
+    std::vector<eng::Ref<eng::Component>> provoked_;  // damage managers its strikes provoked
 };
 
 // Makes a bullet object at `origin` and fires it along `direction`. The bullet (null without a
@@ -94,7 +100,12 @@ private:
 Bullet* fireBullet(const eng::vec3& origin, const eng::vec3& direction, const BulletSettings& settings = {});
 
 // Calls "Attack" on the "DamageManager" of every collider's own object within `radius` of
-// `point`, once per collider (step 1 above). Returns how many calls were made.
-int provokeAround(const eng::vec3& point, float radius);
+// `point`, once per collider (step 1 above). Returns how many calls were made. The managers
+// reached are added to `reached` when it is given.
+int provokeAround(const eng::vec3& point, float radius, std::vector<eng::Ref<eng::Component>>* reached = nullptr);
+// Calls "Attack" once on every active "DamageManager" whose object stands within `radius` of the
+// segment from `from` to `to`, leaving out those in `skip`. Returns how many calls were made.
+int provokeAlong(const eng::vec3& from, const eng::vec3& to, float radius,
+                 const std::vector<eng::Ref<eng::Component>>& skip = {});
 
 }  // namespace kits
