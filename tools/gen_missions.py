@@ -386,7 +386,14 @@ def hud(levels, stats, spawns, extra_overrides=None):
 def score_overlay():
     """The score overlay writes into the HUD's texts, which lay it out at every screen size."""
     return {"prefab": "ScoreOverlay", "id": "score", "overrides": {"ScoreManager": {
-        "ScoreLabel": "#hud/scoreLine:Text", "BestLabel": "#hud/bestLine:Text", "PopupLabel": "#hud/scorePopup:Text"}}}
+        "ScoreLabel": "#hud/scoreLine:Text", "BestLabel": "#hud/bestLine:Text", "PopupLabel": "#hud/scorePopup:Text",
+        "HitText": "#hud/hitText"}}}
+
+
+def weather():
+    """Rain over the view on about half of the loads (RandomRain)."""
+    return {"id": "weather", "name": "Weather", "components": [{"type": "RainEffect", "enabled": False},
+                                                                {"type": "RandomRain"}]}
 
 
 def player(pos):
@@ -611,9 +618,11 @@ def simulate(sizes, cap, start, delay, life):
 
 
 def banners():
+    # Below the crosshair, on a shade, clear of the HUD's corners and of the kill notice above it.
     def banner(bid, name, text, y, auto=True, color=(1, 0.85, 0.3, 1)):
-        comps = [{"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [1100, 80],
+        comps = [{"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [860, 80],
                   "anchoredPosition": [0, y]},
+                 {"type": "Image", "color": [0.03, 0.04, 0.03, 0.6], "raycastTarget": False},
                  {"type": "Text", "text": text, "fontSize": 50, "alignment": "MiddleCenter", "fontStyle": "Bold",
                   "color": list(color)}]
         if auto:
@@ -621,9 +630,9 @@ def banners():
         return {"id": bid, "name": name, "active": False, "components": comps}
 
     return {"id": "banners", "name": "Banners", "components": [{"type": "Canvas", "sortOrder": 4}],
-            "children": [banner("bannerStart", "WaveStarted", "Here they come!", 280),
-                         banner("bannerWave", "WaveCleared", "Wave over - the next one is on its way", 280),
-                         banner("bannerDone", "AllWavesDone", "The last wave has passed", 200, auto=False,
+            "children": [banner("bannerStart", "WaveStarted", "Here they come!", -130),
+                         banner("bannerWave", "WaveCleared", "Wave over: the next one is coming", -130),
+                         banner("bannerDone", "AllWavesDone", "The last wave has passed", -230, auto=False,
                                 color=(1, 0.55, 0.35, 1))]}
 
 
@@ -745,12 +754,14 @@ def gen_waves(scene, style, opening):
         camp = [tent("Tent0", 8, terrain.height(8, 6), 6, 200), tent("Tent1", 11, terrain.height(11, 2), 2, 240),
                 crate("Crate0", 6, terrain.height(6, 2), 2, 20)]
     objects.append(scenery(style, terrain, clear, rng, camp or None))
+    if style in ("forest", "dusk"):
+        objects.append(weather())
     objects.append(player(spawns[0]["position"]))
     objects.append({"name": "Spawns", "children": spawns})
     objects.append({"name": "Levels", "children": levels})
     objects.append(banners())
     # Every wave gone without the kills: the failed dialog says so.
-    extra = {"LevelFailedDG/Hint/Text": {"text": "Every wave has passed, and the hunt fell short of its kills."}}
+    extra = {"LevelFailedDG/Hint/Text": {"text": "Every wave has passed without enough kills."}}
     if opening:
         cin = "cinematic"
         # The opening plays without the hunting HUD, and the countdown starts with the hunt.

@@ -141,6 +141,8 @@ void DamageManager::ApplyDamage(int damage, const eng::vec3& /*velosity*/, float
 void DamageManager::ApplyDamage(int damage, const eng::vec3& velosity, float distance, int suffix) {
     if (hp < 1) return;  // a dead animal takes no more damage and keeps its last distance
     ApplyDamage(damage, velosity, distance);
+    if (damage > 0)
+        if (ScoreManager* s = eng::findObjectOfType<ScoreManager>()) s->ShowHit(damage, suffix == kHeadSuffix);
     if (hp <= 0) Dead(suffix);
 }
 

@@ -37,6 +37,25 @@ void ScoreManager::bind(eng::Binder<ScoreManager>& b) {
     b.field("ScoreLabel", &ScoreManager::ScoreLabel);
     b.field("BestLabel", &ScoreManager::BestLabel);
     b.field("PopupLabel", &ScoreManager::PopupLabel);
+    b.field("HitText", &ScoreManager::HitText);
+}
+
+std::string ScoreManager::hitLine(int damage, bool head) {
+    return (head ? "HEADSHOT -" : "-") + std::to_string(damage);
+}
+
+void ScoreManager::ShowHit(int damage, bool head) {
+    eng::GameObject* tmpl = HitText.get();
+    if (!tmpl) return;
+    if (const GamePlay* g = GamePlay::instance.get(); g && g->dialogShown()) return;
+    eng::GameObject* copy = eng::engine().instantiate(*tmpl);
+    copy->transform().setParent(tmpl->transform().parent(), false);
+    copy->transform().setLocalPosition(tmpl->transform().localPosition());
+    ui::Text* t = copy->getComponent<ui::Text>();
+    if (!t) t = copy->getComponentInChildren<ui::Text>(true);
+    if (t) t->text = hitLine(damage, head);
+    copy->setActive(true);  // its TextPosition sends it off, its AutoDeactivate hides it
+    eng::destroy(copy, kHitTextSeconds);
 }
 
 std::string ScoreManager::scoreLine() const {

@@ -9,6 +9,10 @@
 // pixels read tiny on a large screen and overlap the HUD on a small one). A line without a text
 // of its own is drawn with the immediate-mode labels, black, at fixed pixels, as before.
 // Nothing is shown over a mission's dialogs.
+//
+// Each hit on a living animal floats a copy of `HitText` (an inactive template on the HUD) beside
+// the crosshair with the damage dealt: the copy drifts to a nearby spot (TextPosition), switches
+// itself off (AutoDeactivate) and is removed soon after.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +26,7 @@ namespace game {
 class ScoreManager : public eng::Component {
 public:
     static constexpr float kPopupSeconds = 3.0f;
+    static constexpr float kHitTextSeconds = 2.5f;  // a floating hit text is removed after this
 
     std::shared_ptr<ui::GuiSkin> skin;  // optional look of the labels
     int32_t Score = 0;                  // running score; 0 on the first frame
@@ -29,6 +34,7 @@ public:
     eng::Ref<ui::Text> ScoreLabel;      // optional: shows "SCORE n"
     eng::Ref<ui::Text> BestLabel;       // optional: shows "BEST n M."
     eng::Ref<ui::Text> PopupLabel;      // optional: the pop-up; its object is shown while it is up
+    eng::Ref<eng::GameObject> HitText;  // optional: template of the floating hit texts
 
     static void bind(eng::Binder<ScoreManager>& b);
 
@@ -38,6 +44,9 @@ public:
 
     // A kill worth `score` points by a shot of `distance` world units.
     void AddScore(int score, float distance);
+    // A hit of `damage` on a living animal (`head`: its head zone): one floating text.
+    void ShowHit(int damage, bool head);
+    static std::string hitLine(int damage, bool head);
 
     // The points a kill earns: distance multiplier × score × distance factor, in wrapping 32-bit
     // arithmetic.

@@ -188,5 +188,46 @@ TEST_F(ScoreManagerTest, WithTheHudsTextsTheLinesGoThereAndThePopupObjectComesAn
     EXPECT_FALSE(w.find("Canvas/ScorePopup").activeSelf());
 }
 
+// Each hit on a living animal floats a text with its damage off beside the crosshair: a copy of
+// the HUD's template that drifts to a nearby spot, switches itself off and is removed.
+TEST_F(ScoreManagerTest, EachHitFloatsItsDamageBesideTheCrosshairAndTheTextGoesAgain) {
+    w.restart();
+    loadScene(R"({"objects": [
+        {"id": "level", "name": "Level", "active": false}, {"id": "spawn", "name": "Spawn"},
+        {"id": "waypoints", "name": "Waypoints", "children": [{"name": "W0", "position": [0, 0, 20]}]},
+        {"prefab": "Deer", "position": [0, 0, 0], "overrides": {"DeerAi": {"Waypoint": "#waypoints"}}},
+        {"prefab": "MissionHUD", "id": "hud", "overrides": {"GamePlay": {"Levels": ["#level"],
+            "_levelStats": [{"LevelStory": "Hunt.", "totaltime": 600, "LevelScore": 100, "AnimalToKill": 5}],
+            "PlayerPos": ["#spawn"]}}},
+        {"prefab": "ScoreOverlay", "overrides": {"ScoreManager": {"HitText": "#hud/hitText"}}}]})");
+    ASSERT_TRUE(ui::click(w.engine(), "Canvas/ObjectiveDG/Start"));
+    w.step();
+    auto floating = [&] {
+        std::vector<eng::GameObject*> out;
+        for (eng::Transform* c : w.find("Canvas/HitTexts").transform().children())
+            if (c->gameObject().activeSelf() && !c->gameObject().destroyPending()) out.push_back(&c->gameObject());
+        return out;
+    };
+    ASSERT_TRUE(floating().empty());
+    dm("Deer").ApplyDamage(30, vec3(0), 40, 0);
+    dm("Deer").ApplyDamage(25, vec3(0), 40, 2);
+    auto texts = floating();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->getComponent<ui::Text>()->text, "-30");
+    EXPECT_EQ(texts[1]->getComponent<ui::Text>()->text, "HEADSHOT -25");
+    EXPECT_FALSE(w.find("Canvas/HitTexts/HitText").activeSelf()) << "the template stays hidden";
+    w.seconds(0.7);
+    const eng::vec3 drift = texts[0]->transform().localPosition();
+    EXPECT_GT(glm::length(drift), 0.0f) << "sent off to a nearby spot";
+    EXPECT_LE(std::max(std::abs(drift.x), std::abs(drift.y)), 150.0f);
+    w.seconds(2.0);
+    EXPECT_TRUE(floating().empty());
+    w.step();
+    EXPECT_EQ(w.find("Canvas/HitTexts").transform().childCount(), 1) << "the copies are removed";
+    dm("Deer").ApplyDamage(500, vec3(0), 40, 0);  // the killing hit floats too; a dead animal's none
+    dm("Deer").ApplyDamage(10, vec3(0), 40, 0);
+    EXPECT_EQ(floating().size(), 1u);
+}
+
 }  // namespace
 }  // namespace creaturetest

@@ -6,6 +6,8 @@
 
 #include "MissionTestSupport.h"
 #include "effects/AnimatedDailog.h"
+#include "platform/engine/Random.h"
+#include "platform/render/RainEffect.h"
 #include "platform/render/RenderWorld.h"
 
 using game::GameManager;
@@ -648,6 +650,25 @@ TEST_F(MissionTest, ASceneWithoutLevelsReportsItAndCarriesOn) {
     gp().Next_Level();
     w.step(2);
     EXPECT_EQ(w.settings().getInt("SelectedLevel"), 1);
+}
+
+// Rain falls in the forest scenes, by day and at dusk, on about half of the loads.
+TEST_F(MissionTest, TheForestScenesRainOnAboutHalfTheirLoads) {
+    for (const char* scene : {"GamePlay_1", "GamePlay_3"}) {
+        SCOPED_TRACE(scene);
+        int rainy = 0;
+        constexpr int kLoads = 12;
+        for (uint64_t seed = 1; seed <= kLoads; ++seed) {
+            eng::Random::seed(seed);
+            ASSERT_TRUE(w.load(scene));
+            w.step();
+            auto* rain = w.find("Weather").getComponent<render::RainEffect>();
+            ASSERT_NE(rain, nullptr);
+            rainy += rain->enabled();
+        }
+        EXPECT_GT(rainy, 0);
+        EXPECT_LT(rainy, kLoads);
+    }
 }
 
 }  // namespace

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "app/RegisterAll.h"
+#include "creatures/DamageManager.h"
 #include "creatures/ScoreManager.h"
 #include "missions/GamePlay.h"
 #include "platform/engine/Platform.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Settings.h"
+#include "platform/render/RainEffect.h"
 #include "platform/render/Window.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
@@ -138,6 +141,82 @@ protected:
         return out;
     }
 
+    // Every text on the screen (no dialog up) lies on it, apart from the others, large enough to
+    // read, away from the crosshair, on a shade that sets it off and uncovered; `want` among them.
+    void expectReadableHud(const render::Capture& pic, const std::vector<std::string>& want) {
+        const int W = pic.width, H = pic.height;
+        std::vector<std::pair<size_t, ui::DrawItem>> images;
+        const std::vector<Shown> hud = texts(&images);
+        const ui::Rect screen{0, 0, float(W), float(H)};
+        std::vector<std::string> seen;
+        for (const Shown& t : hud) seen.push_back(t.text);
+        for (const std::string& w : want)
+            EXPECT_NE(std::find(seen.begin(), seen.end(), w), seen.end()) << "not shown: " << w;
+        const eng::vec2 centre{W * 0.5f, H * 0.5f};
+        const ui::Rect crosshair{centre.x - H * 0.06f, centre.y - H * 0.06f, H * 0.12f, H * 0.12f};
+        for (size_t i = 0; i < hud.size(); ++i) {
+            const Shown& t = hud[i];
+            SCOPED_TRACE("\"" + t.text + "\"");
+            EXPECT_TRUE(inside(t.box, screen)) << "off the screen";
+            const bool number = t.text.find_first_of("0123456789") != std::string::npos;
+            EXPECT_GE(t.size, number ? kSmallestValue : kSmallestText) << "too small to read";
+            EXPECT_FALSE(overlaps(t.box, crosshair)) << "over the crosshair";
+            for (size_t k = i + 1; k < hud.size(); ++k)
+                EXPECT_FALSE(overlaps(t.box, hud[k].box)) << "overlaps \"" << hud[k].text << "\"";
+            // A shade drawn under it that sets it off, whatever lies behind.
+            const bool shaded = std::any_of(images.begin(), images.end(), [&](const auto& im) {
+                return im.first < t.order && inside(t.box, im.second.rect) && im.second.color.a >= 0.3f &&
+                       std::abs(luminance(im.second.color) - luminance(t.color)) >= 0.45f;
+            });
+            EXPECT_TRUE(shaded) << "stands on the bare view";
+            for (const auto& [order, im] : images)
+                EXPECT_FALSE(order > t.order && overlaps(im.rect, t.box) && im.color.a > 0.05f)
+                    << "covered by a panel drawn after it";
+            // And on the picture: the text's colour against what is around its glyphs.
+            std::vector<float> lum;
+            for (int y = std::max(0, int(t.box.y)); y < std::min(H, int(t.box.yMax())); ++y)
+                for (int x = std::max(0, int(t.box.x)); x < std::min(W, int(t.box.xMax())); ++x) {
+                    const uint8_t* p = &pic.rgba[(size_t(y) * W + x) * 4];
+                    lum.push_back(luminance({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1}));
+                }
+            ASSERT_FALSE(lum.empty());
+            std::nth_element(lum.begin(), lum.begin() + lum.size() / 2, lum.end());
+            EXPECT_GE(std::abs(luminance(t.color) - lum[lum.size() / 2]), 0.4f) << "too little contrast";
+        }
+    }
+
+    // The dialog at `path` lies on the screen, nothing is drawn over it but its own texts, and
+    // those lie inside it, apart, large enough, and include `want`.
+    void expectDialog(const std::string& path, const std::vector<std::string>& want) {
+        SCOPED_TRACE(path);
+        const eng::vec2 size = window->size();
+        std::vector<std::pair<size_t, ui::DrawItem>> images;
+        const std::vector<Shown> all = texts(&images);
+        const ui::Rect dialog = ui::screenRectOf(world.find(path), size.x, size.y);
+        EXPECT_TRUE(inside(dialog, {0, 0, size.x, size.y}));
+        size_t dialogOrder = SIZE_MAX;
+        for (const auto& [order, im] : images)
+            if (im.rect == dialog) dialogOrder = order;
+        ASSERT_NE(dialogOrder, SIZE_MAX);
+        std::vector<Shown> on;  // what is drawn on the dialog, over its panel
+        for (const Shown& t : all) {
+            SCOPED_TRACE("\"" + t.text + "\"");
+            if (!overlaps(t.box, dialog) || t.order < dialogOrder) continue;
+            EXPECT_FALSE(t.label) << "a label drawn over the dialog";
+            EXPECT_TRUE(inside(t.box, dialog)) << "sticks out of the dialog";
+            on.push_back(t);
+        }
+        std::vector<std::string> shown;
+        for (const Shown& t : on) shown.push_back(t.text);
+        for (const std::string& w : want)
+            EXPECT_NE(std::find(shown.begin(), shown.end(), w), shown.end()) << "not in the dialog: " << w;
+        for (size_t i = 0; i < on.size(); ++i) {
+            EXPECT_GE(on[i].size, kSmallestText) << on[i].text;
+            for (size_t k = i + 1; k < on.size(); ++k)
+                EXPECT_FALSE(overlaps(on[i].box, on[k].box)) << on[i].text << " / " << on[k].text;
+        }
+    }
+
     test::TestWorld world;
     std::unique_ptr<render::Window> window;
 };
@@ -177,44 +256,8 @@ TEST_F(MissionWindow, TheHudAndTheResultDialogAreReadableAtEverySize) {
         const render::Capture& pic = shot("hud_" + tag);
         ASSERT_EQ(pic.width, s.w);
 
-        std::vector<std::pair<size_t, ui::DrawItem>> images;
-        const std::vector<Shown> hud = texts(&images);
-        const ui::Rect screen{0, 0, float(s.w), float(s.h)};
-        std::vector<std::string> seen;
-        for (const Shown& t : hud) seen.push_back(t.text);
-        for (const char* want : {"SCORE 100", "BEST 48 M.", "48 M.\n+100", "KILLS", "1 / 3", "AMMO", "30", "GRENADES", "3", "Wolf  Hunt   10Pts"})
-            EXPECT_NE(std::find(seen.begin(), seen.end(), want), seen.end()) << "not shown: " << want;
-        const eng::vec2 centre{s.w * 0.5f, s.h * 0.5f};
-        const ui::Rect crosshair{centre.x - s.h * 0.06f, centre.y - s.h * 0.06f, s.h * 0.12f, s.h * 0.12f};
-        for (size_t i = 0; i < hud.size(); ++i) {
-            const Shown& t = hud[i];
-            SCOPED_TRACE("\"" + t.text + "\"");
-            EXPECT_TRUE(inside(t.box, screen)) << "off the screen";
-            const bool number = t.text.find_first_of("0123456789") != std::string::npos;
-            EXPECT_GE(t.size, number ? kSmallestValue : kSmallestText) << "too small to read";
-            EXPECT_FALSE(overlaps(t.box, crosshair)) << "over the crosshair";
-            for (size_t k = i + 1; k < hud.size(); ++k)
-                EXPECT_FALSE(overlaps(t.box, hud[k].box)) << "overlaps \"" << hud[k].text << "\"";
-            // A shade drawn under it that sets it off, whatever lies behind.
-            const bool shaded = std::any_of(images.begin(), images.end(), [&](const auto& im) {
-                return im.first < t.order && inside(t.box, im.second.rect) && im.second.color.a >= 0.3f &&
-                       std::abs(luminance(im.second.color) - luminance(t.color)) >= 0.45f;
-            });
-            EXPECT_TRUE(shaded) << "stands on the bare view";
-            for (const auto& [order, im] : images)
-                EXPECT_FALSE(order > t.order && overlaps(im.rect, t.box) && im.color.a > 0.05f)
-                    << "covered by a panel drawn after it";
-            // And on the picture: the text's colour against what is around its glyphs.
-            std::vector<float> lum;
-            for (int y = std::max(0, int(t.box.y)); y < std::min(s.h, int(t.box.yMax())); ++y)
-                for (int x = std::max(0, int(t.box.x)); x < std::min(s.w, int(t.box.xMax())); ++x) {
-                    const uint8_t* p = &pic.rgba[(size_t(y) * s.w + x) * 4];
-                    lum.push_back(luminance({p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1}));
-                }
-            ASSERT_FALSE(lum.empty());
-            std::nth_element(lum.begin(), lum.begin() + lum.size() / 2, lum.end());
-            EXPECT_GE(std::abs(luminance(t.color) - lum[lum.size() / 2]), 0.4f) << "too little contrast";
-        }
+        expectReadableHud(pic, {"SCORE 100", "BEST 48 M.", "48 M.\n+100", "KILLS", "1 / 3", "AMMO", "30",
+                                "GRENADES", "3", "Wolf  Hunt   10Pts"});
 
         // The result dialog: over everything, its own texts apart and inside it.
         gp.ScoreChanged(2400);
@@ -223,32 +266,46 @@ TEST_F(MissionWindow, TheHudAndTheResultDialogAreReadableAtEverySize) {
         run(2.2);
         ASSERT_TRUE(world.find("Canvas/LevelCompleteDG").activeInHierarchy());
         shot("complete_" + tag);
-        images.clear();
-        const std::vector<Shown> all = texts(&images);
-        const ui::Rect dialog = ui::screenRectOf(world.find("Canvas/LevelCompleteDG"), float(s.w), float(s.h));
-        EXPECT_TRUE(inside(dialog, screen));
-        size_t dialogOrder = SIZE_MAX;
-        for (const auto& [order, im] : images)
-            if (im.rect == dialog) dialogOrder = order;
-        ASSERT_NE(dialogOrder, SIZE_MAX);
-        std::vector<Shown> on;  // what is drawn on the dialog, over its panel
-        for (const Shown& t : all) {
-            SCOPED_TRACE("\"" + t.text + "\"");
-            if (!overlaps(t.box, dialog) || t.order < dialogOrder) continue;
-            EXPECT_FALSE(t.label) << "a label drawn over the dialog";
-            EXPECT_TRUE(inside(t.box, dialog)) << "sticks out of the dialog";
-            on.push_back(t);
-        }
-        std::vector<std::string> dialogTexts;
-        for (const Shown& t : on) dialogTexts.push_back(t.text);
-        for (const char* want : {"Level Complete", "Score", "2400", "Cash earned", "500", "Next"})
-            EXPECT_NE(std::find(dialogTexts.begin(), dialogTexts.end(), want), dialogTexts.end())
-                << "not in the dialog: " << want;
-        for (size_t i = 0; i < on.size(); ++i) {
-            EXPECT_GE(on[i].size, kSmallestText) << on[i].text;
-            for (size_t k = i + 1; k < on.size(); ++k)
-                EXPECT_FALSE(overlaps(on[i].box, on[k].box)) << on[i].text << " / " << on[k].text;
-        }
+        expectDialog("Canvas/LevelCompleteDG", {"Level Complete", "Score", "2400", "Cash earned", "500", "Next"});
+    }
+}
+
+// The other ends of a mission, which say what happened, and a rainy forest hunt with a hit's
+// floating text, at the smallest window and the narrowest shape.
+TEST_F(MissionWindow, TheOtherOutcomesSayWhatHappenedAndTheForestHuntRains) {
+    for (const Size& s : {Size{854, 480, "smallest window"}, Size{640, 480, "tablet 4:3"}}) {
+        SCOPED_TRACE(where(s));
+        if (!open(s.w, s.h)) GTEST_SKIP() << "no display to open a window on (run under xvfb-run)";
+        const std::string tag = std::to_string(s.w) + "x" + std::to_string(s.h);
+        eng::Time::setTimeScale(1);
+        world.settings().setInt("SelectedLevel", 2);
+        ASSERT_TRUE(world.load("GamePlay SandStorm"));
+        world.step();
+        ASSERT_TRUE(ui::click(world.engine(), "Canvas/ObjectiveDG/Start"));
+        run(0.5);
+        eng::findObjectOfType<game::GamePlay>()->Charged("Wolf");
+        shot("charged_" + tag);
+        expectDialog("Canvas/TimeOverDG", {"Charged Down", "Menu", "Restart"});
+
+        // Waves: every wave gone without the kills.
+        eng::Time::setTimeScale(1);
+        eng::Random::seed(2);  // a load with rain
+        world.settings().setInt("SelectedLevel", 0);
+        ASSERT_TRUE(world.load("GamePlay_1"));
+        world.step();
+        ASSERT_TRUE(world.find("Weather").getComponent<render::RainEffect>()->enabled());
+        ASSERT_TRUE(ui::click(world.engine(), "Canvas/ObjectiveDG/Start"));
+        run(4.0);
+        auto* deer = eng::findObjectOfType<game::DamageManager>();
+        ASSERT_NE(deer, nullptr);
+        deer->ApplyDamage(30, eng::vec3(0), 40, 2);
+        run(0.3);
+        expectReadableHud(shot("forest_" + tag), {"HEADSHOT -30", "Here they come!"});
+        eng::findObjectOfType<game::GamePlay>()->LevelFailed();
+        shot("failed_" + tag);
+        expectDialog("Canvas/LevelFailedDG",
+                     {"Mission Failed", "Every wave has passed without enough kills.", "Score",
+                      "Cash earned", "0"});
     }
 }
 
