@@ -504,7 +504,7 @@ def gen_sandstorm():
     clear = Clear()
     clear.circle(0, -13, 9)  # the camp behind the first spawn
     env, objects = common_head(style, terrain.name)
-    spawns, levels, stats = [], [], []
+    spawns, levels, stats, level_props = [], [], [], []
     for i, (story, secs, pay, kill, animals, dist, spread, extra) in enumerate(STORY_LEVELS):
         sx, sz, yaw_hint = story_spawn(i, terrain, rng)
         need = sum(n for _, n, _ in animals)
@@ -543,8 +543,9 @@ def gen_sandstorm():
         props = []
         if extra.get("hostage"):
             hx, hz = sx - rx * 2.5 - fx * 2.0, sz - rz * 2.5 - fz * 2.0
-            props.append({"prefab": "Hostage", "id": f"l{i}_hostage", "position": vec(hx, terrain.height(hx, hz), hz),
-                          "rotation": [0, yaw_to(fx, fz), 0]})
+            children.append({"name": "Hostages", "children": [
+                {"prefab": "Hostage", "id": f"l{i}_hostage", "position": vec(hx, terrain.height(hx, hz), hz),
+                 "rotation": [0, yaw_to(fx, fz), 0]}]})
         if extra.get("barrier"):
             bx, bz = sx + rx * 4.5 + fx * 3.0, sz + rz * 4.5 + fz * 3.0
             props.append({"prefab": "Barrier", "id": f"l{i}_barrier", "position": vec(bx, terrain.height(bx, bz), bz),
@@ -557,7 +558,9 @@ def gen_sandstorm():
             wx, wz = sx + rx * 6 + fx * 8, sz + rz * 6 + fz * 8
             props.append(jeep("RangersJeep", wx, terrain.height(wx, wz), wz, yaw_to(rx, rz) + 25))
         if props:
-            children.append({"name": "Props", "children": props})
+            # The level's solid props stand in the world whatever level is played, so that every
+            # level walks on the same (baked) navigation mesh.
+            level_props.append({"name": f"Level{i}", "children": props})
         levels.append({"id": f"level{i}", "name": f"Level{i}", "active": False, "children": children})
         stats.append({"LevelStory": story, "totaltime": secs, "LevelScore": pay, "AnimalToKill": kill})
 
@@ -565,6 +568,7 @@ def gen_sandstorm():
             tent("Tent2", 6.0, terrain.height(6, -12), -12, -25), jeep("Jeep", 10.5, terrain.height(10.5, -7), -7, 150),
             crate("Crate0", -2.0, terrain.height(-2, -9), -9, 10), crate("Crate1", -1.0, terrain.height(-1, -9.2), -9.2, 35, 0.6)]
     objects.append(scenery(style, terrain, clear, rng, camp))
+    objects.append({"name": "LevelProps", "children": level_props})
     objects.append(player(spawns[0]["position"]))
     objects.append({"name": "Spawns", "children": spawns})
     objects.append({"name": "Levels", "children": levels})
