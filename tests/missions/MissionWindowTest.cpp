@@ -309,4 +309,33 @@ TEST_F(MissionWindow, TheOtherOutcomesSayWhatHappenedAndTheForestHuntRains) {
     }
 }
 
+// The openings of the helicopter and rocket scenes play without the hunting HUD (the pause control
+// stays); the HUD comes with the hunt, its timer at the level's full time.
+TEST_F(MissionWindow, TheOpeningsPlayWithoutTheHudAndTheHuntStartsWithItsFullTime) {
+    if (!open(854, 480)) GTEST_SKIP() << "no display to open a window on (run under xvfb-run)";
+    struct Opening {
+        const char* scene;
+        double into;   // seconds from the start control to a moment of the opening
+        double after;  // and on to the first seconds of the hunt
+    };
+    for (const Opening& o : {Opening{"GamePlay_2", 6, 13}, Opening{"GamePlay_3", 4, 14}}) {
+        SCOPED_TRACE(o.scene);
+        eng::Time::setTimeScale(1);
+        world.settings().setInt("SelectedLevel", 0);
+        ASSERT_TRUE(world.load(o.scene));
+        world.step();
+        ASSERT_TRUE(ui::click(world.engine(), "Canvas/ObjectiveDG/Start"));
+        run(o.into);
+        shot(std::string("opening_") + o.scene);
+        std::vector<std::string> seen;
+        for (const Shown& t : texts()) seen.push_back(t.text);
+        EXPECT_EQ(seen, std::vector<std::string>{"II"}) << "only the pause control shows";
+        run(o.after);
+        game::GamePlay& gp = *eng::findObjectOfType<game::GamePlay>();
+        ASSERT_TRUE(gp.counting()) << "the hunt has begun";
+        const std::string full = game::GamePlay::timerText(gp.remainingTime());
+        expectReadableHud(shot(std::string("hunt_") + o.scene), {"SCORE 0", "KILLS", "0 / 4", "AMMO", full});
+    }
+}
+
 }  // namespace
