@@ -142,7 +142,8 @@ void DamageManager::ApplyDamage(int damage, const eng::vec3& velosity, float dis
     if (hp < 1) return;  // a dead animal takes no more damage and keeps its last distance
     ApplyDamage(damage, velosity, distance);
     if (damage > 0)
-        if (ScoreManager* s = eng::findObjectOfType<ScoreManager>()) s->ShowHit(damage, suffix == kHeadSuffix);
+        if (ScoreManager* s = eng::findObjectOfType<ScoreManager>())
+            s->ShowHit(damage, suffix == kHeadSuffix);
     if (hp <= 0) Dead(suffix);
 }
 
@@ -150,7 +151,8 @@ void DamageManager::Damage(float amount) {
     if (hp < 1 || !(amount > 0)) return;
     eng::GameObject* player = Player.get();
     if (!player) player = findPlayer();
-    const float distance = player ? glm::length(player->transform().position() - transform().position()) : 0.0f;
+    const float distance =
+        player ? glm::length(player->transform().position() - transform().position()) : 0.0f;
     const int whole = amount >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(amount);
     ApplyDamage(whole, eng::vec3(0.0f), distance, 0);
     if (!dead) Attack();
@@ -205,8 +207,10 @@ void DamageManager::Attack() {
     }
     if (!Deer) {
         // An animal that does not charge is alarmed and runs away from the shooter.
-        if (eng::GameObject* p = findPlayer()) ai->Flee(p->transform().position());
-        else ai->Scare();
+        if (eng::GameObject* p = findPlayer())
+            ai->Flee(p->transform().position());
+        else
+            ai->Scare();
         return;
     }
     ai->ChangeStates(States::RUN);

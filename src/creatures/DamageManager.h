@@ -46,8 +46,8 @@ public:
     static constexpr float kTimeOverDelay = 1.0f;
     static constexpr int kHeadSuffix = 2;
     static constexpr int kHeadMultiplier = 5;
-    static constexpr float kRepathSeconds = 0.5f;      // a charge renews its path this often
-    static constexpr float kChargeGiveUpSeconds = 30;  // a charge lasts at most this long
+    static constexpr float kRepathSeconds = 0.5f;       // a charge renews its path this often
+    static constexpr float kChargeGiveUpSeconds = 30;   // a charge lasts at most this long
     static constexpr float kChargeGiveUpDistance = 90;  // and ends with the player farther away
 
     // Only the length is used: the range of the random suffix of the per-frame death check, and
@@ -108,7 +108,7 @@ private:
     bool dead = false;
     eng::Ref<DeerAi> _deerAi;
     [[maybe_unused]] eng::Ref<GamePlay> _gamePlay;  // not used
-    bool reached_ = false;  // the charge has reached the player: overlay and time over are under way
+    bool reached_ = false;     // the charge has reached the player: overlay and time over are under way
     float chargeSeconds_ = 0;  // how long the current charge has run
     float repathIn_ = 0;       // until the charge's path is renewed
     void followPlayer();       // one frame of a charge: renew the path, or give up

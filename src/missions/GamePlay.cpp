@@ -1,8 +1,8 @@
 #include "missions/GamePlay.h"
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -14,8 +14,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 #include "platform/engine/Settings.h"
-#include "state/GameManager.h"
 #include "state/Cash.h"
+#include "state/GameManager.h"
 #include "state/Keys.h"
 #include "state/SoundCall.h"
 
@@ -328,7 +328,8 @@ void GamePlay::Charged(const std::string& animalName) {
     std::transform(animal.begin(), animal.end(), animal.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     write(TimeOverTitle, "Charged Down");
-    write(TimeOverHint, "The " + animal + " charged and reached you. Stop a charging animal before it gets close.");
+    write(TimeOverHint,
+          "The " + animal + " charged and reached you. Stop a charging animal before it gets close.");
     Time_Over();
     outcome_ = Outcome::Charged;
 }
@@ -351,10 +352,9 @@ void GamePlay::DoubleCoins() {
 // ---- navigation ------------------------------------------------------------------------------
 
 std::optional<std::string> GamePlay::wavesScene(int n) {
-    static const char* const kScenes[] = {scenes::GamePlay_1, scenes::GamePlay_2, scenes::GamePlay_3,
-                                          scenes::GamePlay_3, scenes::GamePlay_2, scenes::GamePlay_2,
-                                          scenes::GamePlay_1, scenes::GamePlay_1, scenes::GamePlay_2,
-                                          scenes::GamePlay_3};
+    static const char* const kScenes[] = {
+        scenes::GamePlay_1, scenes::GamePlay_2, scenes::GamePlay_3, scenes::GamePlay_3, scenes::GamePlay_2,
+        scenes::GamePlay_2, scenes::GamePlay_1, scenes::GamePlay_1, scenes::GamePlay_2, scenes::GamePlay_3};
     constexpr int kPattern = static_cast<int>(std::size(kScenes));
     if (n < 0 || n > kLastLevel) return std::nullopt;
     return std::string(kScenes[n % kPattern]);

@@ -60,7 +60,8 @@ void explosionForce::start() {
         if (DamageManager* animal = still->gameObject().getComponentInParent<DamageManager>()) {
             const phys::Aabb box = still->bounds();
             const float d = glm::length(glm::clamp(centre, box.min, box.max) - centre);
-            auto it = std::find_if(animals.begin(), animals.end(), [&](const auto& a) { return a.first.get() == animal; });
+            auto it = std::find_if(animals.begin(), animals.end(),
+                                   [&](const auto& a) { return a.first.get() == animal; });
             if (it == animals.end())
                 animals.emplace_back(animal, d);
             else

@@ -309,8 +309,9 @@ TEST_F(DamageManagerTest, ChargeGivesUpFarAwayOrAfterAWhileAndTheAnimalWandersAg
     const auto& waypoints = ai(kStag).waypoints;
     ASSERT_FALSE(waypoints.empty());
     const vec3 goal = waypoints[static_cast<size_t>(ai(kStag).currentWaypoint())]->transform().position();
-    EXPECT_LT(glm::length(vec3(agent(kStag).destination().x - goal.x, 0, agent(kStag).destination().z - goal.z)),
-              1.0f);
+    EXPECT_LT(
+        glm::length(vec3(agent(kStag).destination().x - goal.x, 0, agent(kStag).destination().z - goal.z)),
+        1.0f);
     EXPECT_FALSE(bloodShown());
 
     // Provoked again, with the player always 20 units ahead of it: half a minute, then it stops.

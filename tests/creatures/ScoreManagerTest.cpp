@@ -205,7 +205,8 @@ TEST_F(ScoreManagerTest, EachHitFloatsItsDamageBesideTheCrosshairAndTheTextGoesA
     auto floating = [&] {
         std::vector<eng::GameObject*> out;
         for (eng::Transform* c : w.find("Canvas/HitTexts").transform().children())
-            if (c->gameObject().activeSelf() && !c->gameObject().destroyPending()) out.push_back(&c->gameObject());
+            if (c->gameObject().activeSelf() && !c->gameObject().destroyPending())
+                out.push_back(&c->gameObject());
         return out;
     };
     ASSERT_TRUE(floating().empty());

@@ -46,14 +46,15 @@ TEST_P(BakedNavMesh, EveryLevelUsesTheShippedMesh) {
             ASSERT_TRUE(ui::click(w.engine(), "Canvas/ObjectiveDG/Start"));
             // The mesh comes with the first animal: at once, after a wave's start, or after an opening.
             auto* nav = w.engine().findSystem<nav::NavigationSystem>();
-            for (int frame = 0; frame < 60 * 40 && (!nav || nav->source() == nav::NavigationSystem::Source::None);
-                 ++frame) {
+            for (int frame = 0;
+                 frame < 60 * 40 && (!nav || nav->source() == nav::NavigationSystem::Source::None); ++frame) {
                 w.step();
                 nav = w.engine().findSystem<nav::NavigationSystem>();
             }
             ASSERT_NE(nav, nullptr);
             EXPECT_EQ(nav->source(), nav::NavigationSystem::Source::Loaded)
-                << "the baked mesh does not match the level; re-bake: hunt --bake-navmesh \"" << scene << "\"";
+                << "the baked mesh does not match the level; re-bake: hunt --bake-navmesh \"" << scene
+                << "\"";
         }
     }
 }

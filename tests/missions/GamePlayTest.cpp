@@ -483,8 +483,8 @@ TEST_F(MissionTest, WavesNextLevelGoesOnToTheNextWavesLevelAndAfterTheLastToTheM
         int level;
         const char* scene;
     };
-    for (const Case c : {Case{9, "GamePlay_1"}, Case{12, "GamePlay_3"}, Case{18, "GamePlay_3"},
-                         Case{19, "MainMenu"}}) {
+    for (const Case c :
+         {Case{9, "GamePlay_1"}, Case{12, "GamePlay_3"}, Case{18, "GamePlay_3"}, Case{19, "MainMenu"}}) {
         SCOPED_TRACE(c.level);
         loadScene(scene, c.level);
         gp().LevelCompleted();

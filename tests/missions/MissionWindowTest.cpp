@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr float kSmallestText = 16.0f;  // pixels: labels
+constexpr float kSmallestText = 16.0f;   // pixels: labels
 constexpr float kSmallestValue = 20.0f;  // pixels: the numbers a hunter reads at a glance
 
 float luminance(const eng::Color& c) {
@@ -81,7 +81,8 @@ protected:
     // One frame drawn and read back, kept as HUNT_SHOT_DIR/<name>.png when that is set.
     const render::Capture& shot(const std::string& name) {
         std::filesystem::path png;
-        if (const char* dir = std::getenv("HUNT_SHOT_DIR")) png = std::filesystem::path(dir) / (name + ".png");
+        if (const char* dir = std::getenv("HUNT_SHOT_DIR"))
+            png = std::filesystem::path(dir) / (name + ".png");
         window->requestCapture(png);
         world.step();
         return window->lastCapture();
@@ -99,16 +100,18 @@ protected:
     }
     std::optional<ui::Rect> glyphBox(const std::string& text, const ui::Rect& r, float size, bool rich,
                                      ui::TextAnchor align, bool wrap, float scale) const {
-        const auto runs = ui::parseRichText(text, ui::RunStyle{{1, 1, 1, 1}, size, false, false}, rich, scale);
+        const auto runs =
+            ui::parseRichText(text, ui::RunStyle{{1, 1, 1, 1}, size, false, false}, rich, scale);
         std::optional<ui::Rect> box;
-        for (const ui::PlacedRun& p :
-             ui::layoutText(runs, r, align, wrap, [this](std::string_view t, float s) { return measure(t, s); })) {
+        for (const ui::PlacedRun& p : ui::layoutText(
+                 runs, r, align, wrap, [this](std::string_view t, float s) { return measure(t, s); })) {
             const ui::Rect g{p.x, p.y, measure(p.text, p.size), p.size};
             if (!box) {
                 box = g;
             } else {
                 const float x0 = std::min(box->x, g.x), y0 = std::min(box->y, g.y);
-                box = ui::Rect{x0, y0, std::max(box->xMax(), g.xMax()) - x0, std::max(box->yMax(), g.yMax()) - y0};
+                box = ui::Rect{x0, y0, std::max(box->xMax(), g.xMax()) - x0,
+                               std::max(box->yMax(), g.yMax()) - y0};
             }
         }
         return box;
@@ -129,7 +132,8 @@ protected:
             const ui::Text& t = *item.text;
             if (t.text.empty() || item.color.a <= 0) continue;
             const float px = static_cast<float>(t.fontSize) * item.scaleFactor;
-            if (auto box = glyphBox(t.text, item.rect, px, t.richText, t.alignment, t.wordWrap, item.scaleFactor))
+            if (auto box =
+                    glyphBox(t.text, item.rect, px, t.richText, t.alignment, t.wordWrap, item.scaleFactor))
                 out.push_back({t.text, *box, px, item.color, false, i});
         }
         for (const ui::GuiLabel& l : ui::Gui::of(world.engine()).labels()) {
@@ -226,7 +230,7 @@ struct Size {
     const char* what;
 };
 const Size kSizes[] = {
-    {854, 480, "smallest window"}, {1280, 720, "720p"},          {1920, 1080, "1080p"},
+    {854, 480, "smallest window"}, {1280, 720, "720p"},         {1920, 1080, "1080p"},
     {2560, 1440, "1440p"},         {1040, 480, "phone 19.5:9"}, {2340, 1080, "phone 19.5:9"},
     {640, 480, "tablet 4:3"},      {1024, 768, "tablet 4:3"},   {1440, 1080, "tablet 4:3"},
 };
@@ -266,7 +270,8 @@ TEST_F(MissionWindow, TheHudAndTheResultDialogAreReadableAtEverySize) {
         run(2.2);
         ASSERT_TRUE(world.find("Canvas/LevelCompleteDG").activeInHierarchy());
         shot("complete_" + tag);
-        expectDialog("Canvas/LevelCompleteDG", {"Level Complete", "Score", "2400", "Cash earned", "500", "Next"});
+        expectDialog("Canvas/LevelCompleteDG",
+                     {"Level Complete", "Score", "2400", "Cash earned", "500", "Next"});
     }
 }
 
@@ -303,9 +308,8 @@ TEST_F(MissionWindow, TheOtherOutcomesSayWhatHappenedAndTheForestHuntRains) {
         expectReadableHud(shot("forest_" + tag), {"HEADSHOT -30", "Here they come!"});
         eng::findObjectOfType<game::GamePlay>()->LevelFailed();
         shot("failed_" + tag);
-        expectDialog("Canvas/LevelFailedDG",
-                     {"Mission Failed", "Every wave has passed without enough kills.", "Score",
-                      "Cash earned", "0"});
+        expectDialog("Canvas/LevelFailedDG", {"Mission Failed", "Every wave has passed without enough kills.",
+                                              "Score", "Cash earned", "0"});
     }
 }
 

@@ -173,7 +173,8 @@ int provokeAlong(const eng::vec3& from, const eng::vec3& to, float radius,
             if (!comp->typeInfo().isA(*manager) || !comp->isActiveAndEnabled()) continue;
             const eng::vec3 p = o->transform().position();
             const float t = ll > 0 ? std::clamp(glm::dot(p - from, line) / ll, 0.0f, 1.0f) : 0.0f;
-            const bool skipped = std::any_of(skip.begin(), skip.end(), [&](const auto& r) { return r.get() == comp.get(); });
+            const bool skipped =
+                std::any_of(skip.begin(), skip.end(), [&](const auto& r) { return r.get() == comp.get(); });
             if (!skipped && glm::length(from + line * t - p) <= radius) near.emplace_back(comp.get());
             break;
         }

@@ -102,7 +102,8 @@ Bullet* fireBullet(const eng::vec3& origin, const eng::vec3& direction, const Bu
 // Calls "Attack" on the "DamageManager" of every collider's own object within `radius` of
 // `point`, once per collider (step 1 above). Returns how many calls were made. The managers
 // reached are added to `reached` when it is given.
-int provokeAround(const eng::vec3& point, float radius, std::vector<eng::Ref<eng::Component>>* reached = nullptr);
+int provokeAround(const eng::vec3& point, float radius,
+                  std::vector<eng::Ref<eng::Component>>* reached = nullptr);
 // Calls "Attack" once on every active "DamageManager" whose object stands within `radius` of the
 // segment from `from` to `to`, leaving out those in `skip`. Returns how many calls were made.
 int provokeAlong(const eng::vec3& from, const eng::vec3& to, float radius,
