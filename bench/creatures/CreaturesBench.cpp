@@ -11,6 +11,9 @@
 //                       straight into the Bullet world
 //   Overlaps_*          10,000 sphere overlaps of radius 50, the same two ways
 //   SceneLoad_*         loading the scene file with 100 animals, with the baked mesh and building it
+//   Shot_Hitscan/N/R    one hitscan rifle bullet of 300 units among N animals with a blast radius of
+//                       R: its strikes and the provocation around them and along its line of fire
+//                       (R 0: none; the provoked animals' own answers, their flight or charge, count)
 //
 // Targets: 100 animals <= 1 ms and 1,000 <= 5 ms per frame; the component queries at most 10 % over
 // raw Bullet; a scene load with the baked mesh <= 100 ms.
@@ -39,6 +42,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/kits/Bullet.h"
 #include "platform/nav/NavComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
@@ -390,6 +394,26 @@ void Overlaps_RawBullet(benchmark::State& state) {
     state.counters["found/query"] = static_cast<double>(total) / kQueries;
 }
 
+// ---- shots -----------------------------------------------------------------------------------
+
+void Shot_Hitscan(benchmark::State& state) {
+    World& w = world(static_cast<int>(state.range(0)));
+    kits::BulletSettings s;
+    s.damage = 0;  // the animals live on: the same scene for every shot
+    s.blastRadius = static_cast<float>(state.range(1));
+    s.range = 300;
+    size_t i = 0, shots = 0;
+    for (auto _ : state) {
+        const Ray& r = rays()[i++ % rays().size()];
+        benchmark::DoNotOptimize(kits::fireBullet(r.from, r.dir, s));
+        if (++shots % 200 == 0) {
+            state.PauseTiming();
+            w.engine->step();  // the spent bullets go
+            state.ResumeTiming();
+        }
+    }
+}
+
 // ---- scene loads ----------------------------------------------------------------------------------
 
 // The whole load: reading and parsing the file, making the objects, the mesh from its file.
@@ -417,6 +441,7 @@ void SceneLoad_BuildMesh(benchmark::State& state) {
 
 BENCHMARK(HuntFrame)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawDetourCrowd)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(Shot_Hitscan)->Args({100, 10})->Args({1000, 10})->Args({1000, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(SceneLoad_BakedMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(SceneLoad_BuildMesh)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(HuntFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
