@@ -165,10 +165,27 @@ bool GlRenderer::init(std::string& err) {
     glSamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glSamplerParameteri(repeatSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glSamplerParameteri(repeatSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    // Ground seen at a low angle stays sharp instead of smearing into streaks.
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+    // Ground seen at a low angle stays sharp instead of smearing into streaks. Not on a software
+    // rasteriser: Mesa's llvmpipe (as in Debian 12) filters anisotropically with an elliptical
+    // average over every texel under a pixel's footprint, so ground seen near the horizon costs
+    // one raster thread seconds per frame (the dusk chase camera took 7 s for the terrain alone).
+    software_ = isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (!software_ && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
         glSamplerParameterf(repeatSampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
     return true;
+}
+
+float GlRenderer::anisotropy() const {
+    if (!repeatSampler_ || !epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) return 1.0f;
+    GLfloat v = 1.0f;
+    glGetSamplerParameterfv(repeatSampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
+    return v;
+}
+
+bool isSoftwareRasteriser(std::string_view glRenderer) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR "})
+        if (glRenderer.find(name) != std::string_view::npos) return true;
+    return false;
 }
 
 void GlRenderer::release(GpuMesh& g) {
@@ -247,6 +264,7 @@ GLuint GlRenderer::texture(const Texture& t) {
 
 void GlRenderer::beginFrame(int width, int height) {
     ++frame_;
+    stats_ = {};
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -328,7 +346,7 @@ void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width,
     glDepthMask(GL_TRUE);
 
     bool blending = false;
-    for (const DrawItem& d : world.collect(camera)) {
+    for (const DrawItem& d : world.collect(camera, aspect)) {
         GpuMesh* g = mesh(d.mesh);
         if (!g) continue;
         if (d.transparent && !blending) {
@@ -352,6 +370,8 @@ void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width,
         glBindTexture(GL_TEXTURE_2D, tex);
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += g->count / 3;
     }
     glBindVertexArray(0);
     glBindSampler(0, 0);

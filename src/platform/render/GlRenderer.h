@@ -5,8 +5,10 @@
 // Needs a current GL context for everything but construction.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/render/Camera.h"
@@ -36,6 +38,18 @@ public:
 
     // The GPU texture of `t`, uploaded or refreshed as needed (also for the UI's images).
     GLuint texture(const Texture& t);
+
+    // What the 3D view of the last frame cost: draw calls and triangles over every camera.
+    struct FrameStats {
+        int drawCalls = 0;
+        int64_t triangles = 0;
+    };
+    const FrameStats& frameStats() const { return stats_; }
+
+    // Whether the driver rasterises on the CPU (llvmpipe and the like), and the anisotropy of the
+    // sampler the 3D view draws textures with (1: none).
+    bool softwareRasteriser() const { return software_; }
+    float anisotropy() const;
 
 private:
     struct GpuMesh {
@@ -67,6 +81,11 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     uint64_t frame_ = 0;
+    FrameStats stats_;
+    bool software_ = false;
 };
+
+// True for the GL_RENDERER strings of Mesa's CPU rasterisers ("llvmpipe (LLVM 15.0.6, 256 bits)").
+bool isSoftwareRasteriser(std::string_view glRenderer);
 
 }  // namespace render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
@@ -49,6 +50,7 @@ void RenderWorld::add(MeshRenderer* r) {
 }
 void RenderWorld::remove(MeshRenderer* r) {
     removeFrom(renderers_, r);
+    std::erase(reportedBroken_, r);
 }
 void RenderWorld::add(Camera* c) {
     addOnce(cameras_, c);
@@ -103,11 +105,97 @@ Light* RenderWorld::mainLight() const {
     return nullptr;
 }
 
-std::vector<DrawItem> RenderWorld::collect(const Camera& camera) const {
+// ---- culling and the guard against broken transforms -----------------------------------------
+
+Frustum::Frustum(const glm::mat4& m) {
+    // Gribb and Hartmann: each plane is the fourth row of the matrix plus or minus another row.
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+
+bool Frustum::intersects(const Bounds& b) const {
+    if (b.empty) return false;
+    for (const glm::vec4& p : planes) {
+        // The corner of the box farthest along the plane's normal.
+        const glm::vec3 far(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y,
+                            p.z >= 0 ? b.max.z : b.min.z);
+        if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0) return false;
+    }
+    return true;
+}
+
+namespace {
+
+Bounds transformBounds(const Bounds& b, const glm::mat4& m) {
+    Bounds out;
+    if (b.empty) return out;
+    // Arvo's method: the box of a transformed box from the matrix's entries, without the corners.
+    const glm::vec3 c = b.center(), h = b.size() * 0.5f;
+    const glm::vec3 wc = glm::vec3(m * glm::vec4(c, 1.0f));
+    glm::vec3 wh(0.0f);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) wh[i] += std::fabs(m[j][i]) * h[j];
+    out.min = wc - wh;
+    out.max = wc + wh;
+    out.empty = false;
+    return out;
+}
+
+// Why a world matrix cannot be drawn; null when it can.
+const char* brokenTransform(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return "its world transform is not finite";
+    return nullptr;
+}
+
+const char* brokenBounds(const Bounds& b) {
+    if (b.empty) return nullptr;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(b.min[i]) || !std::isfinite(b.max[i])) return "its world bounds are not finite";
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(b.min[i]) > kMaxWorldExtent || std::fabs(b.max[i]) > kMaxWorldExtent)
+            return "it reaches past 100 km from the origin";
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<DrawItem> RenderWorld::collect(const Camera& camera, float aspect) const {
     std::vector<DrawItem> opaque, transparent;
+    const bool cull = aspect > 0;
+    const Frustum frustum(camera.projectionMatrix(cull ? aspect : 1.0f) * camera.viewMatrix());
+    const MeshRenderer* broken = nullptr;
+    const char* why = nullptr;
     auto push = [&](DrawItem&& d) {
+        if (!d.mesh) return;
+        const char* bad = brokenTransform(d.world);
+        if (!bad) {
+            d.worldBounds = transformBounds(d.mesh->bounds, d.world);
+            bad = brokenBounds(d.worldBounds);
+        }
+        if (bad) {
+            if (!broken) broken = d.renderer, why = bad;
+            return;
+        }
+        if (cull && !frustum.intersects(d.worldBounds)) return;
         d.transparent = d.color.a < 0.999f;
         (d.transparent ? transparent : opaque).push_back(std::move(d));
+    };
+    auto report = [&] {
+        // The parts already pushed of a broken renderer go too: it is drawn whole or not at all.
+        auto drop = [&](std::vector<DrawItem>& v) {
+            std::erase_if(v, [&](const DrawItem& d) { return d.renderer == broken; });
+        };
+        drop(opaque);
+        drop(transparent);
+        if (std::find(reportedBroken_.begin(), reportedBroken_.end(), broken) == reportedBroken_.end()) {
+            reportedBroken_.push_back(broken);
+            const eng::GameObject& o = broken->gameObject();
+            eng::Log::error("render: \"" + o.engine().pathOf(o) + "\" is not drawn: " + why);
+        }
+        broken = nullptr;
     };
     auto fromMaterial = [](DrawItem& d, const MaterialRef& m, const eng::Color& tint) {
         d.material = m;
@@ -149,6 +237,7 @@ std::vector<DrawItem> RenderWorld::collect(const Camera& camera) const {
                 MaterialRef m = (p.usesModelMaterial && r->material) ? r->material : p.material;
                 fromMaterial(d, m, mul(p.color, r->color));
                 push(std::move(d));
+                if (broken) break;
             }
         } else if (r->mesh) {
             DrawItem d;
@@ -158,6 +247,7 @@ std::vector<DrawItem> RenderWorld::collect(const Camera& camera) const {
             fromMaterial(d, r->material, r->color);
             push(std::move(d));
         }
+        if (broken) report();
     }
     opaque.insert(opaque.end(), std::make_move_iterator(transparent.begin()),
                   std::make_move_iterator(transparent.end()));

@@ -3,6 +3,7 @@
 // register themselves while active and enabled), the scene's environment, the full-screen
 // overlays other areas hook in, and whether the game wants the mouse captured. No GL here: the
 // window reads this, and headless tests read it the same way.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,18 @@ struct DrawItem {
     bool transparent = false;  // colour alpha below 1: drawn after the opaque ones
     MaterialRef material;      // the material drawn with (may be empty)
     const MeshRenderer* renderer = nullptr;
+    Bounds worldBounds;        // of the mesh under `world`
+};
+
+// Nothing a scene holds is this large or this far from the origin (metres); a draw beyond it comes
+// from a broken transform and would only burn the rasteriser's time.
+constexpr float kMaxWorldExtent = 1.0e5f;
+
+// The planes of a view-projection matrix's frustum, to cull what a camera cannot see.
+struct Frustum {
+    std::array<glm::vec4, 6> planes{};  // inside: dot(plane.xyz, p) + plane.w >= 0
+    explicit Frustum(const glm::mat4& viewProj);
+    bool intersects(const Bounds& b) const;
 };
 
 struct ModelPart;
@@ -85,8 +98,11 @@ public:
     // The first active and enabled directional light; null when there is none.
     Light* mainLight() const;
 
-    // What `camera` sees: the renderers on layers in its culling mask, opaque items first.
-    std::vector<DrawItem> collect(const Camera& camera) const;
+    // What `camera` sees: the renderers on layers in its culling mask, opaque items first. With an
+    // aspect ratio, only what lies in the camera's view for that aspect. A renderer whose world
+    // transform is not finite, or reaches past kMaxWorldExtent, is left out with one error line
+    // naming its object (once while it stays registered).
+    std::vector<DrawItem> collect(const Camera& camera, float aspect = 0.0f) const;
 
     // The active scene's environment (read again when the scene changes).
     const Environment& environment();
@@ -134,6 +150,7 @@ private:
     uint64_t sequence_ = 0;
     int environmentScene_ = -1;
     Environment environment_;
+    mutable std::vector<const MeshRenderer*> reportedBroken_;  // told once each
 };
 
 // The render world of the live engine.

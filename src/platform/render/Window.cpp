@@ -255,6 +255,15 @@ void Window::detach() {
     s.engine = nullptr;
 }
 
+Window::FrameStats Window::lastFrameStats() const {
+    const GlRenderer::FrameStats& s = impl_->renderer.frameStats();
+    return {s.drawCalls, s.triangles};
+}
+
+GlRenderer& Window::renderer() {
+    return impl_->renderer;
+}
+
 eng::vec2 Window::size() const {
     if (!impl_->window) return {0, 0};
     int w = 0, h = 0;

@@ -9,6 +9,7 @@
 //
 // Each frame: the enabled cameras in depth order, the overlays under the UI (rain, blood), the
 // UI canvases and immediate-mode labels, the overlays over the UI (fader, ads).
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "platform/engine/Engine.h"
 
 namespace render {
+
+class GlRenderer;
 
 struct WindowOptions {
     std::string title = "Hunter";
@@ -70,6 +73,15 @@ public:
     void requestCapture(std::filesystem::path file = {});
     const Capture& lastCapture() const;
     bool lastCaptureWritten() const;
+
+    // What the last rendered frame drew in 3D (all cameras together).
+    struct FrameStats {
+        int drawCalls = 0;
+        int64_t triangles = 0;
+    };
+    FrameStats lastFrameStats() const;
+    // The 3D renderer (valid while the window is open).
+    GlRenderer& renderer();
 
     // Drawable size in pixels.
     eng::vec2 size() const;

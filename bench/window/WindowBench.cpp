@@ -1,0 +1,223 @@
+// The game in its window, played by scenario scripts (docs/scenarios.md), timing every frame.
+//
+//   bench_window [--size WxH] [--budget MS] [--step S] [--frames-out FILE] [SCRIPT ...]
+//
+// Without scripts it plays every bench/window/scenarios/*.jsonl in name order: a kill in view, a
+// grenade, the rocket opening of GamePlay_3, the story scene and GamePlay_1/GamePlay_2. Each script
+// runs in a fresh engine with a fresh store, at the headless driver's fixed step (1/60 s, or --step:
+// a slow machine's window takes longer steps), so a script plays as in the tests, and every frame is drawn and shown in the window. A frame's time
+// is the real time from one shown frame to the next: updates, drawing and the buffer swap.
+//
+// Printed per script and scene: frames, median, p99 and worst frame, the worst frame after the
+// scene's first second, and the 3D draw calls and triangles per frame (mean and most). The program
+// exits 1 when a frame after a scene's first second took longer than the budget (default 100 ms).
+// Run it on a display; scripts/bench-window.sh runs it under Xvfb at 1280x720.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/RegisterAll.h"
+#include "app/Scenario.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Settings.h"
+#include "platform/render/Window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// One shown frame.
+struct FrameSample {
+    std::string scene;
+    int sceneRun = 0;        // counts scene activations within a script, so a reload starts afresh
+    double sceneTime = 0;    // unscaled game seconds since this scene activation's first frame
+    double ms = 0;           // real time since the previous shown frame
+    int drawCalls = 0;
+    int64_t triangles = 0;
+};
+
+struct SceneStats {
+    std::string script, scene;
+    std::vector<double> all, settled;  // frame times; settled: after the scene's first second
+    double drawSum = 0, triSum = 0;
+    int drawMax = 0;
+    int64_t triMax = 0;
+    double worstAt = 0;  // scene time of the worst settled frame
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Plays one script in the window; every shown frame goes into `frames`. Returns the script's exit
+// code (0 when every step passed).
+int playScript(render::Window& window, const fs::path& script, const fs::path& dataDir, double step,
+               std::vector<FrameSample>& frames) {
+    eng::EngineOptions options;
+    options.headlessDelta = step;
+    options.assetsDir = fs::path(HUNT_SOURCE_DIR) / "assets";
+    options.extraSceneDirs.push_back(fs::path(HUNT_SOURCE_DIR) / "tests" / "data" / "scenes");
+    std::error_code ec;
+    fs::remove_all(dataDir, ec);
+    fs::create_directories(dataDir, ec);
+    options.settingsFile = dataDir / std::string(eng::Settings::fileName);
+    // The promo feed and the country lookup stay off the network.
+    options.config.set("promo.feedUrl", "");
+    options.config.set("geo.lookupUrl", "");
+    eng::Random::seed(1);
+    eng::Engine engine(options);
+
+    window.attach(engine);
+    Clock::time_point last = Clock::now();
+    bool first = true;
+    int sceneHandle = -1, sceneRun = 0;
+    double sceneStart = 0;
+    engine.setRenderHook([&] {
+        window.renderFrame();
+        const Clock::time_point now = Clock::now();
+        const eng::Scene& s = engine.activeScene();
+        if (s.handle != sceneHandle) {
+            sceneHandle = s.handle;
+            ++sceneRun;
+            sceneStart = engine.time().unscaledTime;
+        }
+        const render::Window::FrameStats st = window.lastFrameStats();
+        if (!first)
+            frames.push_back({s.name, sceneRun, engine.time().unscaledTime - sceneStart,
+                              std::chrono::duration<double, std::milli>(now - last).count(), st.drawCalls,
+                              st.triangles});
+        first = false;
+        last = now;
+    });
+    app::ScenarioRunner runner(engine);
+    const int rc = runner.runFile(script.string());
+    engine.setRenderHook({});
+    window.detach();
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 1280, height = 720;
+    double budget = 100.0;
+    std::vector<fs::path> scripts;
+    fs::path framesOut;
+    double step = 1.0 / 60.0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 320 || height < 200) {
+                std::cerr << "bench_window: --size needs WIDTHxHEIGHT\n";
+                return 2;
+            }
+        } else if (a == "--budget" && i + 1 < argc) {
+            budget = std::atof(argv[++i]);
+        } else if (a == "--step" && i + 1 < argc) {
+            step = std::atof(argv[++i]);
+            if (!(step > 0 && step <= 0.1)) {
+                std::cerr << "bench_window: --step needs seconds in (0, 0.1]\n";
+                return 2;
+            }
+        } else if (a == "--frames-out" && i + 1 < argc) {
+            framesOut = argv[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "usage: bench_window [--size WxH] [--budget MS] [--step S] [--frames-out FILE] [SCRIPT ...]\n";
+            return 2;
+        } else {
+            scripts.emplace_back(a);
+        }
+    }
+    if (scripts.empty()) {
+        for (auto& e : fs::directory_iterator(fs::path(HUNT_SOURCE_DIR) / "bench" / "window" / "scenarios"))
+            if (e.path().extension() == ".jsonl") scripts.push_back(e.path());
+        std::sort(scripts.begin(), scripts.end());
+    }
+
+    eng::Log::setQuiet(true);
+    app::registerAllTypes();
+    render::Window window;
+    render::WindowOptions wo;
+    wo.width = width;
+    wo.height = height;
+    wo.vsync = false;  // the frame time is the game's own, not the display's
+    wo.resizable = false;
+    if (!window.open(wo)) {
+        std::cerr << "bench_window: no window (run it on a display, or through scripts/bench-window.sh)\n";
+        return 2;
+    }
+
+    const fs::path data = fs::temp_directory_path() / ("bench_window_" + std::to_string(::getpid()));
+    std::vector<SceneStats> stats;
+    std::ofstream raw;
+    if (!framesOut.empty()) {
+        raw.open(framesOut);
+        raw << "script\tscene\tsceneTime\tms\tdrawCalls\ttriangles\n";
+    }
+    int failedScripts = 0;
+    for (const fs::path& script : scripts) {
+        std::vector<FrameSample> frames;
+        const auto t0 = Clock::now();
+        const int rc = playScript(window, script, data, step, frames);
+        const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+        const std::string name = script.stem().string();
+        if (rc != 0) {
+            std::cerr << "bench_window: " << name << ": the script failed (exit " << rc << ")\n";
+            ++failedScripts;
+        }
+        std::cerr << name << ": " << frames.size() << " frames in " << secs << " s\n";
+        std::map<std::string, size_t> index;  // scene -> entry in stats
+        for (const FrameSample& f : frames) {
+            auto [it, fresh] = index.try_emplace(f.scene, stats.size());
+            if (fresh) stats.push_back({name, f.scene, {}, {}, 0, 0, 0, 0, 0});
+            SceneStats& s = stats[it->second];
+            s.all.push_back(f.ms);
+            if (f.sceneTime >= 1.0) {
+                if (s.settled.empty() || f.ms > *std::max_element(s.settled.begin(), s.settled.end()))
+                    s.worstAt = f.sceneTime;
+                s.settled.push_back(f.ms);
+            }
+            s.drawSum += f.drawCalls;
+            s.triSum += static_cast<double>(f.triangles);
+            s.drawMax = std::max(s.drawMax, f.drawCalls);
+            s.triMax = std::max(s.triMax, f.triangles);
+            if (raw) raw << name << '\t' << f.scene << '\t' << f.sceneTime << '\t' << f.ms << '\t' << f.drawCalls
+                         << '\t' << f.triangles << '\n';
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(data, ec);
+
+    std::printf("window %dx%d, frame budget %.0f ms after each scene's first second\n", width, height, budget);
+    std::printf("%-22s %-20s %6s %8s %8s %8s %10s %6s %8s %9s %9s  %s\n", "script", "scene", "frames",
+                "median", "p99", "worst", "worst>1s", "at s", "draws", "draws max", "tris k", "");
+    int over = 0;
+    for (const SceneStats& s : stats) {
+        const double worstSettled = s.settled.empty() ? 0 : *std::max_element(s.settled.begin(), s.settled.end());
+        const bool ok = worstSettled <= budget;
+        if (!ok) ++over;
+        const double n = static_cast<double>(s.all.size());
+        std::printf("%-22s %-20s %6zu %6.1fms %6.1fms %6.1fms %8.1fms %6.1f %8.0f %9d %9.1f  %s\n", s.script.c_str(),
+                    s.scene.c_str(), s.all.size(), percentile(s.all, 0.5), percentile(s.all, 0.99),
+                    *std::max_element(s.all.begin(), s.all.end()), worstSettled, s.worstAt, s.drawSum / n,
+                    s.drawMax, s.triSum / n / 1000.0, ok ? "ok" : "OVER BUDGET");
+    }
+    if (failedScripts) std::printf("%d script(s) failed\n", failedScripts);
+    return over || failedScripts ? 1 : 0;
+}
