@@ -9,7 +9,9 @@
 // is the real time from one shown frame to the next: updates, drawing and the buffer swap.
 //
 // Printed per script and scene: frames, median, p99 and worst frame, the worst frame after the
-// scene's first second, and the 3D draw calls and triangles per frame (mean and most). The program
+// scene's first second (and when it came), the 3D draw calls and triangles per frame (mean and
+// most), and the GPU meshes and textures made after the first second (0: the scene's load uploaded
+// all it draws). The program
 // exits 1 when a frame after a scene's first second took longer than the budget (default 100 ms).
 // Run it on a display; scripts/bench-window.sh runs it under Xvfb at 1280x720.
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Settings.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/Window.h"
 
 namespace {
@@ -47,6 +50,7 @@ struct FrameSample {
     double ms = 0;           // real time since the previous shown frame
     int drawCalls = 0;
     int64_t triangles = 0;
+    uint64_t uploads = 0;  // GPU meshes and textures made in this frame
 };
 
 struct SceneStats {
@@ -56,6 +60,7 @@ struct SceneStats {
     int drawMax = 0;
     int64_t triMax = 0;
     double worstAt = 0;  // scene time of the worst settled frame
+    uint64_t lateUploads = 0;  // GPU meshes and textures made after the scene's first second
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -86,6 +91,7 @@ int playScript(render::Window& window, const fs::path& script, const fs::path& d
     window.attach(engine);
     Clock::time_point last = Clock::now();
     bool first = true;
+    uint64_t uploads = window.renderer().uploads();
     int sceneHandle = -1, sceneRun = 0;
     double sceneStart = 0;
     engine.setRenderHook([&] {
@@ -98,10 +104,12 @@ int playScript(render::Window& window, const fs::path& script, const fs::path& d
             sceneStart = engine.time().unscaledTime;
         }
         const render::Window::FrameStats st = window.lastFrameStats();
+        const uint64_t made = window.renderer().uploads();
         if (!first)
             frames.push_back({s.name, sceneRun, engine.time().unscaledTime - sceneStart,
                               std::chrono::duration<double, std::milli>(now - last).count(), st.drawCalls,
-                              st.triangles});
+                              st.triangles, made - uploads});
+        uploads = made;
         first = false;
         last = now;
     });
@@ -150,7 +158,11 @@ int main(int argc, char** argv) {
         std::sort(scripts.begin(), scripts.end());
     }
 
+    // The game's own lines stay quiet; errors are shown, as a frame spent on a broken object logs one.
     eng::Log::setQuiet(true);
+    eng::Log::addSink([](const eng::LogLine& l) {
+        if (l.level == eng::LogLevel::Error) std::cerr << "error: " << eng::Log::printable(l.text) << "\n";
+    });
     app::registerAllTypes();
     render::Window window;
     render::WindowOptions wo;
@@ -185,10 +197,11 @@ int main(int argc, char** argv) {
         std::map<std::string, size_t> index;  // scene -> entry in stats
         for (const FrameSample& f : frames) {
             auto [it, fresh] = index.try_emplace(f.scene, stats.size());
-            if (fresh) stats.push_back({name, f.scene, {}, {}, 0, 0, 0, 0, 0});
+            if (fresh) stats.push_back({name, f.scene, {}, {}, 0, 0, 0, 0, 0, 0});
             SceneStats& s = stats[it->second];
             s.all.push_back(f.ms);
             if (f.sceneTime >= 1.0) {
+                s.lateUploads += f.uploads;
                 if (s.settled.empty() || f.ms > *std::max_element(s.settled.begin(), s.settled.end()))
                     s.worstAt = f.sceneTime;
                 s.settled.push_back(f.ms);
@@ -205,18 +218,19 @@ int main(int argc, char** argv) {
     fs::remove_all(data, ec);
 
     std::printf("window %dx%d, frame budget %.0f ms after each scene's first second\n", width, height, budget);
-    std::printf("%-22s %-20s %6s %8s %8s %8s %10s %6s %8s %9s %9s  %s\n", "script", "scene", "frames",
-                "median", "p99", "worst", "worst>1s", "at s", "draws", "draws max", "tris k", "");
+    std::printf("%-22s %-20s %6s %8s %8s %8s %10s %6s %8s %9s %9s %10s  %s\n", "script", "scene", "frames",
+                "median", "p99", "worst", "worst>1s", "at s", "draws", "draws max", "tris k", "uploads>1s", "");
     int over = 0;
     for (const SceneStats& s : stats) {
         const double worstSettled = s.settled.empty() ? 0 : *std::max_element(s.settled.begin(), s.settled.end());
         const bool ok = worstSettled <= budget;
         if (!ok) ++over;
         const double n = static_cast<double>(s.all.size());
-        std::printf("%-22s %-20s %6zu %6.1fms %6.1fms %6.1fms %8.1fms %6.1f %8.0f %9d %9.1f  %s\n", s.script.c_str(),
-                    s.scene.c_str(), s.all.size(), percentile(s.all, 0.5), percentile(s.all, 0.99),
+        std::printf("%-22s %-20s %6zu %6.1fms %6.1fms %6.1fms %8.1fms %6.1f %8.0f %9d %9.1f %10llu  %s\n",
+                    s.script.c_str(), s.scene.c_str(), s.all.size(), percentile(s.all, 0.5), percentile(s.all, 0.99),
                     *std::max_element(s.all.begin(), s.all.end()), worstSettled, s.worstAt, s.drawSum / n,
-                    s.drawMax, s.triSum / n / 1000.0, ok ? "ok" : "OVER BUDGET");
+                    s.drawMax, s.triSum / n / 1000.0, static_cast<unsigned long long>(s.lateUploads),
+                    ok ? "ok" : "OVER BUDGET");
     }
     if (failedScripts) std::printf("%d script(s) failed\n", failedScripts);
     return over || failedScripts ? 1 : 0;

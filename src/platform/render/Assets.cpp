@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/engine/Log.h"
@@ -357,6 +358,38 @@ std::vector<std::string> AssetLibrary::materialNames() {
 std::vector<std::string> AssetLibrary::modelNames() {
     std::vector<std::string> out;
     for (const fs::path& f : jsonFiles(dir_ / "models")) out.push_back(f.stem().string());
+    return out;
+}
+
+// ---- what there is to upload ---------------------------------------------------------------
+
+AssetLibrary::Loaded AssetLibrary::loaded() {
+    std::lock_guard lock(mutex_);
+    Loaded out;
+    std::set<const void*> seen;
+    auto mesh = [&](const MeshRef& m) {
+        if (m && seen.insert(m.get()).second) out.meshes.push_back(m);
+    };
+    auto texture = [&](const std::shared_ptr<Texture>& t) {
+        if (t && seen.insert(t.get()).second) out.textures.push_back(t);
+    };
+    auto material = [&](const MaterialRef& m) {
+        if (m)
+            for (const auto& [property, t] : m->textures()) texture(t);
+    };
+    for (const auto& [name, m] : meshes_) mesh(m);
+    for (const auto& [name, model] : models_) {
+        if (!model) continue;
+        material(model->material);
+        for (const ModelPart& p : model->parts) {
+            mesh(p.mesh);
+            material(p.material);
+        }
+    }
+    for (const auto& [name, m] : materials_) material(m);
+    for (const auto& [name, t] : textures_) texture(t);
+    for (const auto& [name, s] : sprites_)
+        if (s) texture(s->texture);
     return out;
 }
 

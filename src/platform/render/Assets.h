@@ -49,6 +49,15 @@ public:
     bool addTexture(std::shared_ptr<Texture> t);
     bool addMaterial(MaterialRef m);
 
+    // Everything made so far that a GPU draws from: every mesh (model parts' included) and every
+    // texture (materials' and sprites' included), each once. The window uploads these while a
+    // scene loads, so that nothing the scene holds is first uploaded in the middle of play.
+    struct Loaded {
+        std::vector<MeshRef> meshes;
+        std::vector<std::shared_ptr<Texture>> textures;
+    };
+    Loaded loaded();
+
     // Every name that can be asked for, sorted.
     std::vector<std::string> textureNames();
     std::vector<std::string> spriteNames();  // the named sprites (not the whole-texture ones)

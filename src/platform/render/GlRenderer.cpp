@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/Light.h"
@@ -212,6 +213,7 @@ GlRenderer::GpuMesh* GlRenderer::mesh(const MeshRef& m) {
     GpuMesh& g = meshes_[m.get()];
     if (g.source.lock() != m || g.version != m->version || !g.vao) {
         release(g);
+        ++uploads_;
         g.source = m;
         g.version = m->version;
         glGenVertexArrays(1, &g.vao);
@@ -246,6 +248,7 @@ GLuint GlRenderer::texture(const Texture& t) {
     GpuTexture& g = textures_[&t];
     if (!g.name || g.id != t.id || g.version != t.version) {
         if (!g.name) glGenTextures(1, &g.name);
+        ++uploads_;
         glBindTexture(GL_TEXTURE_2D, g.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -325,6 +328,21 @@ void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width,
             break;
     }
 
+    setLitState(viewProj, camPos, lightDir, lightColor, env);
+    bool blending = false;
+    for (const DrawItem& d : world.collect(camera, aspect)) {
+        GpuMesh* g = mesh(d.mesh);
+        if (g) drawItem(d, *g, blending);
+    }
+    glBindVertexArray(0);
+    glBindSampler(0, 0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+}
+
+void GlRenderer::setLitState(const glm::mat4& viewProj, const eng::vec3& camPos, const eng::vec3& lightDir,
+                             const eng::Color& lightColor, const Environment& env) {
     glUseProgram(litProgram_);
     glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(lit_.camPos, camPos.x, camPos.y, camPos.z);
@@ -344,40 +362,85 @@ void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width,
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+}
 
-    bool blending = false;
-    for (const DrawItem& d : world.collect(camera, aspect)) {
-        GpuMesh* g = mesh(d.mesh);
-        if (!g) continue;
-        if (d.transparent && !blending) {
-            blending = true;
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        // Our view space is left-handed, so triangles that wind counter-clockwise around their
-        // outward normal appear clockwise on screen; a mirroring scale turns that round again.
-        const bool mirrored = glm::determinant(glm::mat3(d.world)) < 0;
-        glFrontFace(mirrored ? GL_CCW : GL_CW);
-        glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(d.world));
-        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.world)));
-        glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform2f(lit_.tiling, d.tiling.x, d.tiling.y);
-        glUniform4f(lit_.color, d.color.r, d.color.g, d.color.b, d.color.a);
-        glUniform1i(lit_.unlit, d.unlit ? 1 : 0);
-        GLuint tex = d.texture ? texture(*d.texture) : 0;
-        glUniform1i(lit_.hasTex, tex ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-        stats_.triangles += g->count / 3;
+void GlRenderer::drawItem(const DrawItem& d, GpuMesh& g, bool& blending) {
+    if (d.transparent && !blending) {
+        blending = true;
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
     }
+    // Our view space is left-handed, so triangles that wind counter-clockwise around their
+    // outward normal appear clockwise on screen; a mirroring scale turns that round again.
+    const glm::mat3 m3(d.world);
+    const float det = glm::determinant(m3);
+    if (det == 0.0f) return;  // flattened to nothing: no area to draw
+    glFrontFace(det < 0 ? GL_CCW : GL_CW);
+    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(d.world));
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(m3));
+    glUniformMatrix3fv(lit_.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform2f(lit_.tiling, d.tiling.x, d.tiling.y);
+    glUniform4f(lit_.color, d.color.r, d.color.g, d.color.b, d.color.a);
+    glUniform1i(lit_.unlit, d.unlit ? 1 : 0);
+    GLuint tex = d.texture ? texture(*d.texture) : 0;
+    glUniform1i(lit_.hasTex, tex ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += g.count / 3;
+}
+
+void GlRenderer::prepare(const std::vector<MeshRef>& meshes,
+                         const std::vector<std::shared_ptr<Texture>>& textures) {
+    for (auto& [k, g] : meshes_) g.pinned = false;
+    for (auto& [k, t] : textures_) t.pinned = false;
+    GpuMesh* smallest = nullptr;
+    for (const MeshRef& m : meshes)
+        if (GpuMesh* g = mesh(m)) {
+            g->pinned = true;
+            if (!smallest || g->count < smallest->count) smallest = g;
+        }
+    // One texture of each kind the rasteriser tells apart (power-of-two sides or not).
+    std::vector<std::shared_ptr<Texture>> kinds;
+    auto kind = [](const Texture& t) {
+        auto pot = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+        return (pot(t.width) ? 1 : 0) | (pot(t.height) ? 2 : 0);
+    };
+    int seenKinds = 0;
+    for (const std::shared_ptr<Texture>& t : textures) {
+        if (!t || !texture(*t)) continue;
+        textures_[t.get()].pinned = true;
+        if (!(seenKinds & (1 << kind(*t)))) {
+            seenKinds |= 1 << kind(*t);
+            kinds.push_back(t);
+        }
+    }
+    if (!smallest) return;
+    // The draws the scene's items make, once each into one pixel: untextured and with each kind of
+    // texture, opaque and blended, either winding. beginFrame clears what they leave.
+    glViewport(0, 0, 1, 1);
+    Environment env;
+    setLitState(glm::mat4(1.0f), eng::vec3(0.0f), eng::vec3(0, -1, 0), {1, 1, 1, 1}, env);
+    bool blending = false;
+    kinds.insert(kinds.begin(), nullptr);
+    for (float alpha : {1.0f, 0.5f})
+        for (float mirror : {1.0f, -1.0f})
+            for (const std::shared_ptr<Texture>& t : kinds) {
+                DrawItem d;
+                d.world = glm::scale(glm::mat4(1.0f), eng::vec3(mirror, 1.0f, 1.0f) * 1e-3f);
+                d.texture = t;
+                d.color.a = alpha;
+                d.transparent = alpha < 1.0f;
+                drawItem(d, *smallest, blending);
+            }
     glBindVertexArray(0);
     glBindSampler(0, 0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glFrontFace(GL_CCW);
+    stats_ = {};
 }
 
 void GlRenderer::endFrame() {
@@ -385,7 +448,7 @@ void GlRenderer::endFrame() {
     // do not upload again each time.
     constexpr uint64_t kKeepFrames = 600;
     for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.source.expired() || frame_ - it->second.lastUsed > kKeepFrames) {
+        if (it->second.source.expired() || (!it->second.pinned && frame_ - it->second.lastUsed > kKeepFrames)) {
             release(it->second);
             it = meshes_.erase(it);
         } else {
@@ -393,7 +456,7 @@ void GlRenderer::endFrame() {
         }
     }
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
+        if (!it->second.pinned && frame_ - it->second.lastUsed > kKeepFrames) {
             glDeleteTextures(1, &it->second.name);
             it = textures_.erase(it);
         } else {

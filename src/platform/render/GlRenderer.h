@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
@@ -33,8 +34,17 @@ public:
     void beginFrame(int width, int height);
     // Draws what one camera sees over the whole frame, after its clear.
     void drawCamera(const Camera& camera, RenderWorld& world, int width, int height);
-    // Drops GPU copies whose mesh or texture is gone or was not used for a while.
+    // Drops GPU copies whose mesh or texture is gone, or that were not used for a while and were
+    // not uploaded by prepare().
     void endFrame();
+
+    // Uploads every mesh and texture a scene may draw and builds the shader variants they need (a
+    // software rasteriser compiles one per kind of texture and blending on its first draw), so
+    // that play creates no GL object for what the scene holds. What prepare uploads stays until
+    // the next prepare. Call it while the scene loads, before its first frame is drawn.
+    void prepare(const std::vector<MeshRef>& meshes, const std::vector<std::shared_ptr<Texture>>& textures);
+    // GPU meshes and textures made or refreshed so far (uploads during play should not move it).
+    uint64_t uploads() const { return uploads_; }
 
     // The GPU texture of `t`, uploaded or refreshed as needed (also for the UI's images).
     GLuint texture(const Texture& t);
@@ -58,17 +68,23 @@ private:
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
         uint64_t lastUsed = 0;
+        bool pinned = false;  // uploaded by prepare(): kept until the next one
     };
     struct GpuTexture {
         uint64_t id = 0;
         uint64_t version = 0;
         GLuint name = 0;
         uint64_t lastUsed = 0;
+        bool pinned = false;
+        int width = 0, height = 0;
     };
     GpuMesh* mesh(const MeshRef& m);
     void drawSky(const Camera& camera, const Environment& env, const glm::mat4& viewProj,
                  const eng::vec3& sunDir);
     static void release(GpuMesh& g);
+    void setLitState(const glm::mat4& viewProj, const eng::vec3& camPos, const eng::vec3& lightDir,
+                     const eng::Color& lightColor, const Environment& env);
+    void drawItem(const DrawItem& d, GpuMesh& g, bool& blending);
 
     GLuint litProgram_ = 0, skyProgram_ = 0, skyVao_ = 0, repeatSampler_ = 0;
     struct {
@@ -83,6 +99,7 @@ private:
     uint64_t frame_ = 0;
     FrameStats stats_;
     bool software_ = false;
+    uint64_t uploads_ = 0;
 };
 
 // True for the GL_RENDERER strings of Mesa's CPU rasterisers ("llvmpipe (LLVM 15.0.6, 256 bits)").

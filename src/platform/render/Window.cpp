@@ -17,8 +17,10 @@
 #include "platform/engine/Platform.h"
 #include "platform/fader/Fader.h"
 #include "platform/render/AdOverlay.h"
+#include "platform/render/Assets.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/InputMapper.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Painter.h"
 #include "platform/render/PointerCapture.h"
 #include "platform/render/RenderWorld.h"
@@ -111,6 +113,7 @@ struct Window::Impl {
     std::filesystem::path captureFile;
     Capture capture;
     bool captureWritten = false;
+    int preparedScene = -1;  // the scene whose meshes and textures were uploaded
 
     void applyCapture(bool want) {
         if (want == captured) return;
@@ -241,6 +244,7 @@ void Window::close() {
 void Window::attach(eng::Engine& engine) {
     Impl& s = *impl_;
     s.engine = &engine;
+    s.preparedScene = -1;  // scene handles count afresh in another engine
     engine.setRenderHook([this] { renderFrame(); });
     eng::Platform::setQuitHandler([this] { impl_->quit = true; });
     eng::Platform::setOpenHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
@@ -322,6 +326,21 @@ void Window::renderFrame() {
     SDL_GL_GetDrawableSize(s.window, &w, &h);
     if (w <= 0 || h <= 0) return;
 
+    // A new scene: everything it may draw goes to the GPU now, not when first seen in play.
+    if (e.activeScene().handle != s.preparedScene) {
+        s.preparedScene = e.activeScene().handle;
+        AssetLibrary::Loaded loaded = e.system<AssetLibrary>().loaded();
+        for (const eng::GameObject* o : e.objects())
+            for (const auto& c : o->components())
+                if (const auto* r = dynamic_cast<const MeshRenderer*>(c.get())) {
+                    if (r->mesh) loaded.meshes.push_back(r->mesh);
+                    if (r->model)
+                        for (const ModelPart& p : r->model->parts) loaded.meshes.push_back(p.mesh);
+                    if (r->material)
+                        for (const auto& [property, t] : r->material->textures()) loaded.textures.push_back(t);
+                }
+        s.renderer.prepare(loaded.meshes, loaded.textures);
+    }
     s.renderer.beginFrame(w, h);
     for (Camera* cam : world.camerasInDepthOrder()) s.renderer.drawCamera(*cam, world, w, h);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/render/Assets.h"
 #include "platform/render/RenderComponents.h"
@@ -291,6 +293,89 @@ TEST_F(RenderScene, OverlaysDrawByLayerAndOrder) {
     EXPECT_TRUE(w.removeOverlay(fader));
     EXPECT_FALSE(w.removeOverlay(fader));
     EXPECT_EQ(w.overlayNames(), (std::vector<std::string>{"ad", "under"}));
+}
+
+TEST_F(RenderScene, ACameraDrawsOnlyWhatIsInItsView) {
+    // The camera at the origin looks along +Z with a 60 degree field of view.
+    ASSERT_TRUE(load(R"([
+        {"id":"cam","name":"Cam","tag":"MainCamera","components":[{"type":"Camera","fieldOfView":60,"farClipPlane":500}]},
+        {"id":"a","name":"Ahead","position":[0,0,10],"components":[{"type":"MeshRenderer","mesh":"cube"}]},
+        {"id":"b","name":"Behind","position":[0,0,-10],"components":[{"type":"MeshRenderer","mesh":"cube"}]},
+        {"id":"l","name":"FarLeft","position":[-40,0,10],"components":[{"type":"MeshRenderer","mesh":"cube"}]},
+        {"id":"e","name":"LeftInView","position":[-6.5,0,10],"components":[{"type":"MeshRenderer","mesh":"cube"}]},
+        {"id":"f","name":"PastFar","position":[0,0,600],"components":[{"type":"MeshRenderer","mesh":"cube"}]},
+        {"id":"big","name":"Ground","position":[0,-1,-50],"scale":[30,1,30],"components":[{"type":"MeshRenderer","mesh":"plane"}]}])"));
+    world.step();
+    auto names = [](const std::vector<render::DrawItem>& items) {
+        std::vector<std::string> out;
+        for (const auto& d : items) out.push_back(d.renderer->gameObject().name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Without an aspect ratio nothing is left out (headless readers see the whole scene).
+    EXPECT_EQ(names(render::world().collect(*Camera::main())).size(), 6u);
+    // In a 16:9 view: the cube ahead, the one off to the left but inside the wide view, and the
+    // ground reaching from behind into view; not what lies behind, far to the side or past the
+    // far plane.
+    EXPECT_EQ(names(render::world().collect(*Camera::main(), 16.0f / 9.0f)),
+              (std::vector<std::string>{"Ahead", "Ground", "LeftInView"}));
+    // A narrow view loses the cube on the left.
+    EXPECT_EQ(names(render::world().collect(*Camera::main(), 0.5f)), (std::vector<std::string>{"Ahead", "Ground"}));
+}
+
+TEST_F(RenderScene, ARendererWithABrokenTransformIsLeftOutWithOneLineNamingIt) {
+    ASSERT_TRUE(load(R"([
+        {"id":"cam","name":"Cam","tag":"MainCamera","components":[{"type":"Camera"}]},
+        {"id":"ok","name":"Fine","position":[0,0,5],"components":[{"type":"MeshRenderer","model":"Deer"}]},
+        {"id":"n","name":"Herd","children":[
+          {"id":"nan","name":"NotANumber","position":[0,0,5],"components":[{"type":"MeshRenderer","model":"Deer"}]}]},
+        {"id":"far","name":"FlungAway","position":[0,0,5],"components":[{"type":"MeshRenderer","mesh":"cube"}]},
+        {"id":"huge","name":"Blown","position":[0,0,5],"components":[{"type":"MeshRenderer","mesh":"sphere"}]},
+        {"id":"flat","name":"Flat","position":[0,0,5],"scale":[0,0,0],"components":[{"type":"MeshRenderer","mesh":"cube"}]}])"));
+    world.step();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    world.find("Herd/NotANumber").transform().setLocalPosition({nan, 0, 5});
+    world.find("FlungAway").transform().setLocalPosition({0, 3.0e7f, 5});
+    world.find("Blown").transform().setLocalScale({1.0e6f, 1.0e6f, 1.0e6f});
+    const struct {
+        const char* path;
+        const char* line;
+    } broken[] = {
+        {"Herd/NotANumber", "render: \"Herd/NotANumber\" is not drawn: its world transform is not finite"},
+        {"FlungAway", "render: \"FlungAway\" is not drawn: it reaches past 100 km from the origin"},
+        {"Blown", "render: \"Blown\" is not drawn: it reaches past 100 km from the origin"},
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        std::vector<std::string> drawn;
+        for (const auto& d : render::world().collect(*Camera::main(), 1.5f)) {
+            drawn.push_back(d.renderer->gameObject().name());
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r) ASSERT_TRUE(std::isfinite(d.world[c][r]));
+        }
+        EXPECT_FALSE(drawn.empty());
+        for (const std::string& n : drawn) EXPECT_TRUE(n == "Fine" || n == "Flat") << n << " was drawn";
+    }
+    // One line each, however many frames ask.
+    for (const auto& b : broken) EXPECT_EQ(world.log().count(b.line), 1) << b.path;
+    EXPECT_FALSE(world.log().anyContaining("\"Flat\"")) << "a flattened object is no error";
+
+    // Mended, it is drawn again.
+    world.find("FlungAway").transform().setLocalPosition({0, 0, 5});
+    bool back = false;
+    for (const auto& d : render::world().collect(*Camera::main(), 1.5f))
+        back = back || d.renderer->gameObject().name() == "FlungAway";
+    EXPECT_TRUE(back);
+
+    // A pose that turns a part by a non-finite angle is caught the same way.
+    auto& deer = world.get<MeshRenderer>("Fine");
+    auto hinges = std::make_shared<render::PoseHinges>();
+    hinges->hinges.push_back({});
+    hinges->hingeOfPart.assign(deer.model->parts.size(), 0);
+    deer.setPoseHinges(hinges);
+    deer.beginPose(glm::mat4(1.0f))[0] = std::numeric_limits<float>::infinity();
+    for (const auto& d : render::world().collect(*Camera::main(), 1.5f))
+        EXPECT_NE(d.renderer, &deer) << "a part of the posed deer was drawn";
+    EXPECT_EQ(world.log().count("render: \"Fine\" is not drawn: its world transform is not finite"), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/fader/Fader.h"
 #include "platform/render/AdOverlay.h"
 #include "platform/render/Assets.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/Window.h"
@@ -280,6 +281,69 @@ TEST_F(RenderWindow, EveryShippedModelShowsWhenFramed) {
     if (const char* keep = std::getenv("HUNT_RENDER_SHOT"))
         out = std::filesystem::path(keep).replace_filename("hunter-models.png");
     EXPECT_TRUE(render::Window::writePng(out, cols * tw, rows * th, sheet));
+}
+
+TEST(SoftwareRasteriser, IsToldByTheDriversName) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(render::isSoftwareRasteriser(c.renderer), c.software) << c.renderer;
+}
+
+TEST_F(RenderWindow, ASoftwareRasteriserFiltersTexturesWithoutAnisotropy) {
+    // llvmpipe's anisotropic filter averages every texel under a pixel's footprint: ground seen
+    // near the horizon then takes one raster thread seconds per frame.
+    render::GlRenderer& gl = window.renderer();
+    const std::string name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ASSERT_EQ(gl.softwareRasteriser(), render::isSoftwareRasteriser(name)) << name;
+    if (gl.softwareRasteriser())
+        EXPECT_EQ(gl.anisotropy(), 1.0f) << name;
+    else
+        EXPECT_GE(gl.anisotropy(), 1.0f) << name;
+}
+
+TEST_F(RenderWindow, ASceneUploadsAllItDrawsWhileItLoads) {
+    // The grenade's flame is hidden at the start; a copy of the crate template is made in play.
+    ASSERT_TRUE(world.loadJson("Uploads", R"({"objects": [
+        {"id": "sun", "name": "Sun", "rotation": [45, -30, 0], "components": [{"type": "Light"}]},
+        {"id": "cam", "name": "Cam", "tag": "MainCamera", "position": [0, 1.5, -6], "components": [{"type": "Camera"}]},
+        {"id": "ground", "name": "Ground", "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "Sand"}]},
+        {"id": "flame", "name": "Flame", "active": false, "position": [0, 1, 0],
+         "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": "Flame"}]},
+        {"id": "crate", "name": "Crate", "active": false, "position": [2, 0.5, 0],
+         "components": [{"type": "MeshRenderer", "model": "Crate"}]},
+        {"id": "deer", "name": "Deer", "position": [-2, 0, 2], "rotation": [0, 180, 0],
+         "components": [{"type": "MeshRenderer", "model": "Deer"}]}]})"));
+    render::GlRenderer& gl = window.renderer();
+    world.step();  // the scene's first frame uploads all it holds
+    const uint64_t loaded = gl.uploads();
+    ASSERT_GT(loaded, 0u);
+
+    // The hidden flame shown, copies of the crate and the deer placed: nothing new to upload.
+    world.find("Flame").setActive(true);
+    eng::GameObject* crate = world.engine().instantiate(world.find("Crate"), {1, 0.5f, 1}, eng::quat(1, 0, 0, 0));
+    ASSERT_TRUE(crate);
+    crate->setActive(true);
+    world.engine().instantiate(world.find("Deer"), {-1, 0, 3}, eng::quat(1, 0, 0, 0));
+    world.step(3);
+    EXPECT_EQ(gl.uploads(), loaded) << "meshes or textures were first uploaded in play";
+    EXPECT_GT(window.lastFrameStats().drawCalls, 3);
+
+    // What the scene holds stays on the GPU however long it is out of sight.
+    world.find("Flame").setActive(false);
+    world.step(700);
+    world.find("Flame").setActive(true);
+    world.step();
+    EXPECT_EQ(gl.uploads(), loaded) << "the flame was dropped while hidden and uploaded again";
 }
 
 }  // namespace
