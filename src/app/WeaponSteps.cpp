@@ -1,11 +1,13 @@
 // Scenario steps and checks of the weapons: aim the player's camera at an object, hold a virtual
-// control for a time, and read a camera's field of view.
+// control for a time, read a camera's field of view, and count the draws a blast or a kill broke.
 #include <cmath>
 
 #include "app/Scenario.h"
 #include "platform/kits/FirstPersonController.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 
 namespace app {
 
@@ -60,6 +62,19 @@ void addWeaponSteps(ScenarioRunner& runner) {
         e.runSeconds(s["seconds"].get<double>());
         e.input().setButton(name, false);
         return true;
+    });
+    runner.addCheck("brokenDraws", [&runner](const eng::Json& c, std::string& actual) {
+        // {"brokenDraws": 0}: how many renderers, looked at by every enabled camera, have a world
+        // transform or bounds that are not finite or reach past 100 km (after a kill, a blast, a
+        // rocket: a broken transform there would stall a software rasteriser).
+        if (!c["brokenDraws"].is_number_integer()) return actual = "brokenDraws needs a count", false;
+        render::RenderWorld& w = runner.engine().system<render::RenderWorld>();
+        size_t items = 0;
+        for (const render::Camera* cam : w.camerasInDepthOrder()) items += w.collect(*cam).size();
+        actual = std::to_string(w.refusedRenderers().size()) + " (of " + std::to_string(items) + " draws)";
+        for (const render::MeshRenderer* r : w.refusedRenderers())
+            actual += "; \"" + runner.engine().pathOf(r->gameObject()) + "\"";
+        return w.refusedRenderers().size() == c["brokenDraws"].get<size_t>();
     });
     runner.addCheck("fieldOfView", [&runner](const eng::Json& c, std::string& actual) {
         // {"fieldOfView": "Player/MainCamera", "is": 60, "within": 0.1}

@@ -103,6 +103,8 @@ public:
     // transform is not finite, or reaches past kMaxWorldExtent, is left out with one error line
     // naming its object (once while it stays registered).
     std::vector<DrawItem> collect(const Camera& camera, float aspect = 0.0f) const;
+    // The registered renderers that collect() has left out for a broken transform.
+    const std::vector<const MeshRenderer*>& refusedRenderers() const { return reportedBroken_; }
 
     // The active scene's environment (read again when the scene changes).
     const Environment& environment();
