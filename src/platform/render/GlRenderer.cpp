@@ -329,8 +329,23 @@ void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width,
     }
 
     setLitState(viewProj, camPos, lightDir, lightColor, env);
+    // Opaque items nearest first, so that the depth test spares the rasteriser what they hide;
+    // see-through ones farthest first, so that each blends over what lies behind it.
+    std::vector<DrawItem> items = world.collect(camera, aspect);
+    const eng::vec3 forward = camera.transform().rotation() * eng::vec3(0, 0, 1);
+    std::vector<std::pair<float, size_t>> order(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const float depth = glm::dot(items[i].worldBounds.center() - camPos, forward);
+        order[i] = {items[i].transparent ? -depth : depth, i};
+    }
+    const auto firstTransparent = std::stable_partition(
+        order.begin(), order.end(), [&](const auto& o) { return !items[o.second].transparent; });
+    auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(order.begin(), firstTransparent, byKey);
+    std::stable_sort(firstTransparent, order.end(), byKey);
     bool blending = false;
-    for (const DrawItem& d : world.collect(camera, aspect)) {
+    for (const auto& [key, index] : order) {
+        const DrawItem& d = items[index];
         GpuMesh* g = mesh(d.mesh);
         if (g) drawItem(d, *g, blending);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The forward renderer: OpenGL 3.3 core through libepoxy. Per-pixel light from one directional
-// light, ambient light and distance fog, textured or flat colours, a sky gradient. GPU copies of
-// meshes and textures are made on first use and refreshed when their version changes.
+// light, ambient light and distance fog, textured or flat colours, a sky gradient. A camera draws
+// only what lies in its view. GPU copies of a scene's meshes and textures are made while it loads
+// (prepare), others on first use; each is refreshed when its version changes.
 // Needs a current GL context for everything but construction.
 #include <epoxy/gl.h>
 
