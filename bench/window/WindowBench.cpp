@@ -113,6 +113,12 @@ int playScript(render::Window& window, const fs::path& script, const fs::path& d
         first = false;
         last = now;
     });
+    // As the game starts: in the first scene of the build list (a script may load another).
+    if (engine.buildScenes().empty() || !engine.loadSceneNow(engine.buildScenes().front())) {
+        std::cerr << "bench_window: cannot load the start scene\n";
+        window.detach();
+        return 2;
+    }
     app::ScenarioRunner runner(engine);
     const int rc = runner.runFile(script.string());
     engine.setRenderHook({});
