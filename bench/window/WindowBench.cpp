@@ -5,8 +5,9 @@
 // Without scripts it plays every bench/window/scenarios/*.jsonl in name order: a kill in view, a
 // grenade, the rocket opening of GamePlay_3, the story scene and GamePlay_1/GamePlay_2. Each script
 // runs in a fresh engine with a fresh store, at the headless driver's fixed step (1/60 s, or --step:
-// a slow machine's window takes longer steps), so a script plays as in the tests, and every frame is drawn and shown in the window. A frame's time
-// is the real time from one shown frame to the next: updates, drawing and the buffer swap.
+// a slow machine's window takes longer steps), so a script plays as in the tests, and every frame is drawn
+// and shown in the window. A frame's time is the real time from one shown frame to the next: updates, drawing
+// and the buffer swap.
 //
 // Printed per script and scene: frames, median, p99 and worst frame, the worst frame after the
 // scene's first second (and when it came), the 3D draw calls and triangles per frame (mean and
@@ -45,9 +46,9 @@ using Clock = std::chrono::steady_clock;
 // One shown frame.
 struct FrameSample {
     std::string scene;
-    int sceneRun = 0;        // counts scene activations within a script, so a reload starts afresh
-    double sceneTime = 0;    // unscaled game seconds since this scene activation's first frame
-    double ms = 0;           // real time since the previous shown frame
+    int sceneRun = 0;      // counts scene activations within a script, so a reload starts afresh
+    double sceneTime = 0;  // unscaled game seconds since this scene activation's first frame
+    double ms = 0;         // real time since the previous shown frame
     int drawCalls = 0;
     int64_t triangles = 0;
     uint64_t uploads = 0;  // GPU meshes and textures made in this frame
@@ -59,7 +60,7 @@ struct SceneStats {
     double drawSum = 0, triSum = 0;
     int drawMax = 0;
     int64_t triMax = 0;
-    double worstAt = 0;  // scene time of the worst settled frame
+    double worstAt = 0;        // scene time of the worst settled frame
     uint64_t lateUploads = 0;  // GPU meshes and textures made after the scene's first second
 };
 
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
         } else if (a == "--frames-out" && i + 1 < argc) {
             framesOut = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
-            std::cerr << "usage: bench_window [--size WxH] [--budget MS] [--step S] [--frames-out FILE] [SCRIPT ...]\n";
+            std::cerr << "usage: bench_window [--size WxH] [--budget MS] [--step S] [--frames-out FILE] "
+                         "[SCRIPT ...]\n";
             return 2;
         } else {
             scripts.emplace_back(a);
@@ -216,27 +218,31 @@ int main(int argc, char** argv) {
             s.triSum += static_cast<double>(f.triangles);
             s.drawMax = std::max(s.drawMax, f.drawCalls);
             s.triMax = std::max(s.triMax, f.triangles);
-            if (raw) raw << name << '\t' << f.scene << '\t' << f.sceneTime << '\t' << f.ms << '\t' << f.drawCalls
-                         << '\t' << f.triangles << '\n';
+            if (raw)
+                raw << name << '\t' << f.scene << '\t' << f.sceneTime << '\t' << f.ms << '\t' << f.drawCalls
+                    << '\t' << f.triangles << '\n';
         }
     }
     std::error_code ec;
     fs::remove_all(data, ec);
 
-    std::printf("window %dx%d, frame budget %.0f ms after each scene's first second\n", width, height, budget);
+    std::printf("window %dx%d, frame budget %.0f ms after each scene's first second\n", width, height,
+                budget);
     std::printf("%-22s %-20s %6s %8s %8s %8s %10s %6s %8s %9s %9s %10s  %s\n", "script", "scene", "frames",
-                "median", "p99", "worst", "worst>1s", "at s", "draws", "draws max", "tris k", "uploads>1s", "");
+                "median", "p99", "worst", "worst>1s", "at s", "draws", "draws max", "tris k", "uploads>1s",
+                "");
     int over = 0;
     for (const SceneStats& s : stats) {
-        const double worstSettled = s.settled.empty() ? 0 : *std::max_element(s.settled.begin(), s.settled.end());
+        const double worstSettled =
+            s.settled.empty() ? 0 : *std::max_element(s.settled.begin(), s.settled.end());
         const bool ok = worstSettled <= budget;
         if (!ok) ++over;
         const double n = static_cast<double>(s.all.size());
         std::printf("%-22s %-20s %6zu %6.1fms %6.1fms %6.1fms %8.1fms %6.1f %8.0f %9d %9.1f %10llu  %s\n",
-                    s.script.c_str(), s.scene.c_str(), s.all.size(), percentile(s.all, 0.5), percentile(s.all, 0.99),
-                    *std::max_element(s.all.begin(), s.all.end()), worstSettled, s.worstAt, s.drawSum / n,
-                    s.drawMax, s.triSum / n / 1000.0, static_cast<unsigned long long>(s.lateUploads),
-                    ok ? "ok" : "OVER BUDGET");
+                    s.script.c_str(), s.scene.c_str(), s.all.size(), percentile(s.all, 0.5),
+                    percentile(s.all, 0.99), *std::max_element(s.all.begin(), s.all.end()), worstSettled,
+                    s.worstAt, s.drawSum / n, s.drawMax, s.triSum / n / 1000.0,
+                    static_cast<unsigned long long>(s.lateUploads), ok ? "ok" : "OVER BUDGET");
     }
     if (failedScripts) std::printf("%d script(s) failed\n", failedScripts);
     return over || failedScripts ? 1 : 0;

@@ -463,7 +463,8 @@ void GlRenderer::endFrame() {
     // do not upload again each time.
     constexpr uint64_t kKeepFrames = 600;
     for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.source.expired() || (!it->second.pinned && frame_ - it->second.lastUsed > kKeepFrames)) {
+        if (it->second.source.expired() ||
+            (!it->second.pinned && frame_ - it->second.lastUsed > kKeepFrames)) {
             release(it->second);
             it = meshes_.erase(it);
         } else {

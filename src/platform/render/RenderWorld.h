@@ -52,7 +52,7 @@ struct DrawItem {
     bool transparent = false;  // colour alpha below 1: drawn after the opaque ones
     MaterialRef material;      // the material drawn with (may be empty)
     const MeshRenderer* renderer = nullptr;
-    Bounds worldBounds;        // of the mesh under `world`
+    Bounds worldBounds;  // of the mesh under `world`
 };
 
 // Nothing a scene holds is this large or this far from the origin (metres); a draw beyond it comes

@@ -337,7 +337,8 @@ void Window::renderFrame() {
                     if (r->model)
                         for (const ModelPart& p : r->model->parts) loaded.meshes.push_back(p.mesh);
                     if (r->material)
-                        for (const auto& [property, t] : r->material->textures()) loaded.textures.push_back(t);
+                        for (const auto& [property, t] : r->material->textures())
+                            loaded.textures.push_back(t);
                 }
         s.renderer.prepare(loaded.meshes, loaded.textures);
     }

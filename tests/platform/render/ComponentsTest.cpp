@@ -320,7 +320,8 @@ TEST_F(RenderScene, ACameraDrawsOnlyWhatIsInItsView) {
     EXPECT_EQ(names(render::world().collect(*Camera::main(), 16.0f / 9.0f)),
               (std::vector<std::string>{"Ahead", "Ground", "LeftInView"}));
     // A narrow view loses the cube on the left.
-    EXPECT_EQ(names(render::world().collect(*Camera::main(), 0.5f)), (std::vector<std::string>{"Ahead", "Ground"}));
+    EXPECT_EQ(names(render::world().collect(*Camera::main(), 0.5f)),
+              (std::vector<std::string>{"Ahead", "Ground"}));
 }
 
 TEST_F(RenderScene, ARendererWithABrokenTransformIsLeftOutWithOneLineNamingIt) {

@@ -184,7 +184,8 @@ TEST_F(RenderWindow, AFullScreenAdCoversTheGameAndItsCloseControlClosesIt) {
     const render::Capture shot = window.lastCapture();
     const render::AdOverlayLayout l = render::adOverlayLayout({640, 360});
     EXPECT_LT(mean(shot, 2, 2, 40, 40).g, 60) << "the coin and the view are covered";
-    Rgb card = mean(shot, int(l.card.x + l.card.width / 2) - 10, int(l.card.y + l.card.height / 2) - 10, 20, 20);
+    Rgb card =
+        mean(shot, int(l.card.x + l.card.width / 2) - 10, int(l.card.y + l.card.height / 2) - 10, 20, 20);
     EXPECT_GT(card.r + card.g + card.b, 600) << "the light ad card in the middle";
 
     // The close control, once offered, takes a click; a click elsewhere does not close the ad.
@@ -330,7 +331,8 @@ TEST_F(RenderWindow, ASceneUploadsAllItDrawsWhileItLoads) {
 
     // The hidden flame shown, copies of the crate and the deer placed: nothing new to upload.
     world.find("Flame").setActive(true);
-    eng::GameObject* crate = world.engine().instantiate(world.find("Crate"), {1, 0.5f, 1}, eng::quat(1, 0, 0, 0));
+    eng::GameObject* crate =
+        world.engine().instantiate(world.find("Crate"), {1, 0.5f, 1}, eng::quat(1, 0, 0, 0));
     ASSERT_TRUE(crate);
     crate->setActive(true);
     world.engine().instantiate(world.find("Deer"), {-1, 0, 3}, eng::quat(1, 0, 0, 0));
