@@ -71,7 +71,7 @@ void main() {
     // One triangle that covers the screen.
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.999999, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -286,7 +286,9 @@ void GlRenderer::drawSky(const Camera& camera, const Environment& env, const glm
     setColor3(sky_.bottom, env.skyBottom);
     glUniform3f(sky_.sunDir, sunDir.x, sunDir.y, sunDir.z);
     glUniform3f(sky_.sunColor, 1.0f, 0.95f, 0.8f);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, where the depth buffer still holds its clear value.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -314,8 +316,7 @@ void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width,
     glViewport(0, 0, width, height);
     switch (camera.clearFlags) {
         case CameraClearFlags::Skybox:
-            glClear(GL_DEPTH_BUFFER_BIT);
-            drawSky(camera, env, viewProj, lightDir);
+            glClear(GL_DEPTH_BUFFER_BIT);  // the sky fills every pixel that no opaque draw covers
             break;
         case CameraClearFlags::SolidColor:
             glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
@@ -344,11 +345,17 @@ void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width,
     std::stable_sort(order.begin(), firstTransparent, byKey);
     std::stable_sort(firstTransparent, order.end(), byKey);
     bool blending = false;
-    for (const auto& [key, index] : order) {
-        const DrawItem& d = items[index];
-        GpuMesh* g = mesh(d.mesh);
-        if (g) drawItem(d, *g, blending);
+    auto draw = [&](auto from, auto to) {
+        for (auto it = from; it != to; ++it)
+            if (GpuMesh* g = mesh(items[it->second].mesh)) drawItem(items[it->second], *g, blending);
+    };
+    draw(order.begin(), firstTransparent);
+    // The sky after the opaque draws, behind all of them: only the pixels it shows are shaded.
+    if (camera.clearFlags == CameraClearFlags::Skybox) {
+        drawSky(camera, env, viewProj, lightDir);
+        setLitState(viewProj, camPos, lightDir, lightColor, env);
     }
+    draw(firstTransparent, order.end());
     glBindVertexArray(0);
     glBindSampler(0, 0);
     glDisable(GL_BLEND);
