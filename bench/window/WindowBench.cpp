@@ -2,19 +2,20 @@
 //
 //   bench_window [--size WxH] [--budget MS] [--step S] [--frames-out FILE] [SCRIPT ...]
 //
-// Without scripts it plays every bench/window/scenarios/*.jsonl in name order: a kill in view, a
-// grenade, the rocket opening of GamePlay_3, the story scene and GamePlay_1/GamePlay_2. Each script
-// runs in a fresh engine with a fresh store, at the headless driver's fixed step (1/60 s, or --step:
-// a slow machine's window takes longer steps), so a script plays as in the tests, and every frame is drawn
-// and shown in the window. A frame's time is the real time from one shown frame to the next: updates, drawing
-// and the buffer swap.
+// Without scripts it plays every bench/window/scenarios/*.jsonl in name order: the front end into
+// the story scene, a kill in view and a grenade in the story scene and in GamePlay_1, the helicopter
+// opening of GamePlay_2 and the rocket opening of GamePlay_3. Each script runs in a fresh engine with
+// a fresh store, starting in the game's first scene, at the headless driver's fixed step (1/60 s, or
+// --step: a slow machine's window takes longer steps), so that it plays as in the tests; every frame
+// is drawn and shown. A frame's time is the real time from one shown frame to the next: updates,
+// drawing and the buffer swap. --frames-out writes every frame as a line of a TSV file.
 //
 // Printed per script and scene: frames, median, p99 and worst frame, the worst frame after the
 // scene's first second (and when it came), the 3D draw calls and triangles per frame (mean and
 // most), and the GPU meshes and textures made after the first second (0: the scene's load uploaded
-// all it draws). The program
-// exits 1 when a frame after a scene's first second took longer than the budget (default 100 ms).
-// Run it on a display; scripts/bench-window.sh runs it under Xvfb at 1280x720.
+// all it draws). Exits 1 when a frame after a scene's first second took longer than the budget
+// (default 100 ms) or a script failed. Run it on a display; scripts/bench-window.sh runs it under
+// Xvfb at 1280x720.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
     }
 
     // The game's own lines stay quiet; errors are shown, as a frame spent on a broken object logs one.
+    // Ctrl-C and timeout(1) end the run (SDL would turn them into a quit event nobody reads).
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     eng::Log::setQuiet(true);
     eng::Log::addSink([](const eng::LogLine& l) {
         if (l.level == eng::LogLevel::Error) std::cerr << "error: " << eng::Log::printable(l.text) << "\n";
