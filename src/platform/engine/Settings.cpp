@@ -17,8 +17,11 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
 
 namespace eng {
 
@@ -144,6 +147,139 @@ std::string dumpJson(const json& j, int indent) {
     return j.dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
+// One of our sections, pretty-printed to sit one level in.
+std::string indented(const json& section) {
+    std::string out;
+    for (char c : dumpJson(section, 2)) {
+        out += c;
+        if (c == '\n') out += "  ";
+    }
+    return out;
+}
+
+// Unknown fields nested deeper than this are dropped rather than carried on.
+constexpr int maxExtraDepth = 64;
+
+// Accepts or refuses the whole text, with the parser's reason. Builds nothing.
+class Validator {
+public:
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(json::number_integer_t) { return true; }
+    bool number_unsigned(json::number_unsigned_t) { return true; }
+    bool number_float(json::number_float_t, const json::string_t&) { return true; }
+    bool string(json::string_t&) { return true; }
+    bool binary(json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(json::string_t&) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+    bool parse_error(std::size_t, const std::string&, const json::exception& e) {
+        error = jsonErrorText(e);
+        return false;
+    }
+    std::string error;
+};
+
+bool validJson(std::string_view text, std::string& error) {
+    Validator v;
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text.begin(), text.end(), &v);
+    } catch (const std::exception& e) {
+        v.error = jsonErrorText(e);
+    }
+    if (!ok) error = v.error.empty() ? "cannot be parsed" : v.error;
+    return ok;
+}
+
+struct Member {
+    std::string_view key;    // the name as written, quotes and escapes included
+    std::string_view value;  // the value as written
+};
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t skipSpace(std::string_view t, std::size_t i) {
+    while (i < t.size() && isSpace(t[i])) ++i;
+    return i;
+}
+
+// From an opening quote to just past its closing one; npos when there is none.
+std::size_t skipString(std::string_view t, std::size_t i) {
+    if (i >= t.size() || t[i] != '"') return std::string_view::npos;
+    for (++i; i < t.size(); ++i) {
+        if (t[i] == '\\')
+            ++i;
+        else if (t[i] == '"')
+            return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t skipValue(std::string_view t, std::size_t i) {
+    if (i >= t.size()) return std::string_view::npos;
+    if (t[i] == '"') return skipString(t, i);
+    if (t[i] == '{' || t[i] == '[') {
+        std::size_t depth = 0;
+        while (i < t.size()) {
+            const char c = t[i];
+            if (c == '"') {
+                i = skipString(t, i);
+                if (i == std::string_view::npos) return i;
+                continue;
+            }
+            if (c == '{' || c == '[') ++depth;
+            if ((c == '}' || c == ']') && --depth == 0) return i + 1;
+            ++i;
+        }
+        return std::string_view::npos;
+    }
+    while (i < t.size() && !isSpace(t[i]) && t[i] != ',' && t[i] != '}' && t[i] != ']') ++i;
+    return i;
+}
+
+// The members of the top-level object of a text that already passed validJson, as spans of it.
+// False when the top level is not an object.
+bool topLevelMembers(std::string_view t, std::vector<Member>& out) {
+    std::size_t i = 0;
+    if (t.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // the parser skips a byte-order mark too
+    i = skipSpace(t, i);
+    if (i >= t.size() || t[i] != '{') return false;
+    i = skipSpace(t, i + 1);
+    if (i < t.size() && t[i] == '}') return true;
+    for (;;) {
+        const std::size_t k0 = i;
+        i = skipString(t, i);
+        if (i == std::string_view::npos) return false;
+        const std::string_view key = t.substr(k0, i - k0);
+        i = skipSpace(t, i);
+        if (i >= t.size() || t[i] != ':') return false;
+        i = skipSpace(t, i + 1);
+        const std::size_t v0 = i;
+        i = skipValue(t, i);
+        if (i == std::string_view::npos || i == v0) return false;
+        out.push_back(Member{key, t.substr(v0, i - v0)});
+        i = skipSpace(t, i);
+        if (i < t.size() && t[i] == ',') {
+            i = skipSpace(t, i + 1);
+            continue;
+        }
+        return i < t.size() && t[i] == '}';
+    }
+}
+
+bool decodeKey(std::string_view raw, std::string& out) {
+    json j;
+    std::string ignored;
+    if (!parseJsonText(raw, j, ignored, 0) || !j.is_string()) return false;
+    out = j.get<std::string>();
+    return true;
+}
+
 }  // namespace
 
 Settings::Settings() = default;
@@ -237,7 +373,36 @@ bool Settings::save() {
         return true;
     }
 
-    json doc = extras_.empty() ? json::object() : json::parse(extras_);
+    std::string text = documentText(true);
+    // Never write what the next start would refuse to read: that would set all progress aside.
+    if (text.size() > static_cast<std::size_t>(maxFileSize) && !extras_.empty()) {
+        Log::error(fmt::format("settings file \"{}\": the unknown fields it carried would make it larger than "
+                               "{} bytes; they are dropped",
+                               path_.string(), maxFileSize));
+        extras_.clear();
+        text = documentText(true);
+    }
+    if (text.size() > static_cast<std::size_t>(maxFileSize)) {
+        if (!failing_)
+            Log::error(fmt::format("cannot save settings to \"{}\": the values take {} bytes, more than the {} a "
+                                   "settings file may hold; the values are kept in memory",
+                                   path_.string(), text.size(), maxFileSize));
+        failing_ = true;
+        retryBlocked_ = true;
+        return false;
+    }
+    if (!writeFile(text)) {
+        retryBlocked_ = true;
+        return false;
+    }
+    if (failing_) Log::info(fmt::format("settings saved to \"{}\" again", path_.string()));
+    failing_ = false;
+    dirty_ = false;
+    retryBlocked_ = false;
+    return true;
+}
+
+std::string Settings::documentText(bool withExtras) const {
     json ints = json::object(), floats = json::object(), strings = json::object();
     for (const auto& [key, value] : values_) {
         if (const int* i = std::get_if<int>(&value))
@@ -247,20 +412,15 @@ bool Settings::save() {
         else
             strings[key] = std::get<std::string>(value);
     }
-    doc["format"] = formatVersion;
-    doc["ints"] = std::move(ints);
-    doc["floats"] = std::move(floats);
-    doc["strings"] = std::move(strings);
-
-    if (!writeFile(dumpJson(doc, 2) + "\n")) {
-        retryBlocked_ = true;
-        return false;
-    }
-    if (failing_) Log::info(fmt::format("settings saved to \"{}\" again", path_.string()));
-    failing_ = false;
-    dirty_ = false;
-    retryBlocked_ = false;
-    return true;
+    // Our sections are one level of scalars, so pretty-printing them stays linear in their size.
+    std::string text = fmt::format("{{\n  \"format\": {},\n  \"ints\": {},\n  \"floats\": {},\n  \"strings\": {}",
+                                   formatVersion, indented(ints), indented(floats), indented(strings));
+    // Unknown fields go back exactly as they were read: re-indenting a deeply nested one would
+    // multiply its size with every save.
+    if (withExtras)
+        for (const auto& [key, raw] : extras_) text += ",\n  " + raw;
+    text += "\n}\n";
+    return text;
 }
 
 bool Settings::writeFile(const std::string& text) {
@@ -320,28 +480,46 @@ void Settings::load() {
     if (err == ENOENT || err == ENOTDIR) return;  // a fresh store
     if (err) return moveAside(fmt::format("cannot read it: {}", errorText(err)));
 
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        return moveAside(fmt::format("not valid JSON: {}", e.what()));
-    }
-    if (!doc.is_object()) return moveAside("not a JSON object");
-
-    auto format = doc.find("format");
-    if (format == doc.end()) return moveAside("no format version");
-    if (!format->is_number_integer() || format->get<std::int64_t>() != formatVersion)
-        return moveAside(fmt::format("unknown format version {}", dumpJson(*format, -1)));
+    // The whole text is checked first without building anything: the parser behind this walks the
+    // nesting with a heap stack, so no depth can exhaust the call stack.
+    std::string syntax;
+    if (!validJson(text, syntax)) return moveAside(fmt::format("not valid JSON: {}", syntax));
+    std::vector<Member> members;
+    if (!topLevelMembers(text, members)) return moveAside("not a JSON object");
 
     // Everything is checked before anything is taken: a damaged file is never half-loaded.
     std::map<std::string, Value, std::less<>> values;
-    json extras = json::object();
-    for (const auto& [name, section] : doc.items()) {
-        if (name == "format") continue;
-        if (name != "ints" && name != "floats" && name != "strings") {
-            extras[name] = section;
+    std::vector<std::pair<std::string, std::string>> extras;
+    std::vector<std::string> dropped;
+    bool haveFormat = false;
+    std::map<std::string, json> sections;  // the last of each name counts, as for any JSON reader
+    for (const Member& m : members) {
+        std::string name;
+        if (!decodeKey(m.key, name)) return moveAside("a field name cannot be read");
+        const bool ours = name == "format" || name == "ints" || name == "floats" || name == "strings";
+        if (!ours) {
+            std::erase_if(extras, [&](const auto& e) { return e.first == name; });
+            std::erase(dropped, name);
+            if (jsonNestingDepth(m.value) > maxExtraDepth) {
+                dropped.push_back(name);
+                continue;
+            }
+            extras.emplace_back(name, std::string(m.key) + ": " + std::string(m.value));
             continue;
         }
+        json j;
+        std::string why;
+        if (!parseJsonText(m.value, j, why, 2)) return moveAside(fmt::format("\"{}\" is {}", name, why));
+        if (name == "format") haveFormat = true;
+        sections[name] = std::move(j);
+    }
+    if (!haveFormat) return moveAside("no format version");
+    const json& format = sections["format"];
+    if (!format.is_number_integer() || format.get<std::int64_t>() != formatVersion)
+        return moveAside(fmt::format("unknown format version {}", dumpJson(format, -1)));
+
+    for (const auto& [name, section] : sections) {
+        if (name == "format") continue;
         if (!section.is_object()) return moveAside(fmt::format("\"{}\" is not an object", name));
         for (const auto& [key, j] : section.items()) {
             Value value;
@@ -365,7 +543,14 @@ void Settings::load() {
         }
     }
     values_ = std::move(values);
-    extras_ = extras.empty() ? std::string() : dumpJson(extras, -1);
+    extras_ = std::move(extras);
+    for (const std::string& name : dropped) {
+        Log::error(fmt::format("settings file \"{}\": the unknown field \"{}\" is nested more than {} levels "
+                               "deep; it is dropped, the rest is kept",
+                               path_.string(), name.size() > 64 ? name.substr(0, 64) + "..." : name,
+                               maxExtraDepth));
+        dirty_ = true;  // write the file without it, so that this is said once
+    }
 }
 
 void Settings::moveAside(const std::string& reason) {

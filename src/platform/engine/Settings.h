@@ -14,8 +14,13 @@
 //    file on disk is always one complete earlier or later version, never a mix.
 //  - A damaged file (unreadable, not JSON, wrong shape or types, unknown format version) is moved
 //    aside as "<file>.damaged-<UTC time>" with one error line naming both paths, and the store
-//    starts from defaults. Unknown extra top-level fields of a valid file are kept and written back,
-//    so that a newer version's additions survive a round trip; deleteAll() leaves them alone.
+//    starts from defaults, whatever the file holds (any size, any nesting). Unknown extra top-level
+//    fields of a valid file are kept and written back byte for byte, so that a newer version's
+//    additions survive a round trip; deleteAll() leaves them alone. One nested more than 64 levels
+//    deep is dropped with one error line and the rest of the file is kept.
+//  - A save never writes a file that the next start would refuse: one that would be larger than
+//    the read limit (16 MiB) drops the unknown fields first, with one error line, and otherwise
+//    fails like a full disk.
 //  - A failed write logs one error line (not one per frame while it keeps failing), keeps every
 //    value in memory and stays dirty. saveIfDirty() tries again once a value changes; save() always
 //    tries.
@@ -27,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace eng {
 
@@ -75,11 +81,13 @@ private:
     void load();
     void moveAside(const std::string& reason);
     bool writeFile(const std::string& text);
+    std::string documentText(bool withExtras) const;
     void removeStaleTemporaries();
 
     std::filesystem::path path_;
     std::map<std::string, Value, std::less<>> values_;
-    std::string extras_;  // unknown top-level fields as a JSON object's text, written back as found
+    // Unknown top-level fields by name, each as its "name": value text, written back byte for byte.
+    std::vector<std::pair<std::string, std::string>> extras_;
     bool dirty_ = false;
     bool retryBlocked_ = false;  // a write failed; wait for a change before saveIfDirty tries again
     bool failing_ = false;       // the last write failed and said so; stay quiet until one succeeds

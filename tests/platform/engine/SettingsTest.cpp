@@ -425,6 +425,116 @@ TEST_F(SettingsTest, UnknownTopLevelFieldsAreKeptAcrossSaves) {
     EXPECT_EQ(doc["ints"]["Cash"], 6);
 }
 
+// Pretty-printing a deeply nested field on every save multiplied its size until the file was over
+// the read limit and the next start set all progress aside.
+TEST_F(SettingsTest, UnknownFieldsGoBackByteForByteAndNeverGrow) {
+    std::string ones = "1";
+    for (int i = 0; i < 3000; ++i) ones += ",1";
+    const std::string deep = std::string(60, '[') + ones + std::string(60, ']');  // 6 KB, under the depth limit
+    const std::string odd = R"({"b":2,   "a":[1,2.50,"\u00e9"]})";
+    writeText(file_, "{\"format\":1,\"ints\":{\"Cash\":5},\"deep\":" + deep + ",\"odd\": " + odd + "}");
+    eng::LogCapture log;
+    std::size_t firstSize = 0;
+    for (int round = 0; round < 3; ++round) {
+        Settings s(file_);
+        ASSERT_TRUE(errorLines(log).empty()) << errorLines(log)[0];
+        ASSERT_EQ(s.getInt("Cash"), 5 + round);
+        s.setInt("Cash", 6 + round);
+        ASSERT_TRUE(s.save());
+        const std::string text = readText(file_);
+        EXPECT_NE(text.find("\"deep\": " + deep), std::string::npos);
+        EXPECT_NE(text.find("\"odd\": " + odd), std::string::npos);
+        if (round == 0) firstSize = text.size();
+        EXPECT_EQ(text.size(), firstSize) << "round " << round;
+    }
+    EXPECT_LT(firstSize, deep.size() + 200);
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"settings.json"});
+}
+
+// A field nested 100,000 deep used to overflow the stack at every start, before the file could be
+// set aside. Unknown and too deep: dropped with one line, progress kept. In our own sections: the
+// file is damaged and set aside.
+TEST_F(SettingsTest, NestingBeyondTheLimitNeverCrashesTheStart) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepObject = [] {
+        std::string t;
+        for (int i = 0; i < 100000; ++i) t += "{\"a\":";
+        return t + "0" + std::string(100000, '}');
+    }();
+    {
+        writeText(file_, "{\"format\": 1, \"ints\": {\"Cash\": 7}, \"cloud\": " + deepObject +
+                             ", \"keep\": [1], \"more\": " + deep + "}");
+        eng::LogCapture log;
+        Settings s(file_);
+        EXPECT_EQ(s.getInt("Cash"), 7);
+        ASSERT_EQ(errorLines(log).size(), 2u);
+        EXPECT_EQ(errorLines(log)[0], "settings file \"" + file_.string() +
+                                          "\": the unknown field \"cloud\" is nested more than 64 levels "
+                                          "deep; it is dropped, the rest is kept");
+        EXPECT_TRUE(s.dirty()) << "the file is rewritten without the dropped fields";
+        ASSERT_TRUE(s.saveIfDirty());
+        json doc = json::parse(readText(file_));
+        EXPECT_EQ(doc["keep"], json::parse("[1]"));
+        EXPECT_FALSE(doc.contains("cloud"));
+        EXPECT_FALSE(doc.contains("more"));
+        EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"settings.json"});
+    }
+    for (const std::string& damaged : {"{\"format\": 1, \"ints\": " + deepObject + "}", deep,
+                                       "{\"format\": 1, \"ints\": {\"Cash\": 7}, \"x\": " + deep}) {
+        writeText(file_, damaged);
+        eng::LogCapture log;
+        Settings s(file_);
+        EXPECT_EQ(s.size(), 0u);
+        ASSERT_EQ(errorLines(log).size(), 1u);
+        EXPECT_TRUE(errorLines(log)[0].starts_with("settings file \"" + file_.string() + "\" is damaged ("))
+            << errorLines(log)[0];
+        EXPECT_FALSE(fs::exists(file_)) << "set aside";
+        for (auto& n : namesStartingWith(dir_, "settings.json.damaged-")) fs::remove(dir_ / n);
+    }
+}
+
+// The read limit is 16 MiB: a save past it would be set aside at the next start, all progress lost.
+TEST_F(SettingsTest, NoSaveIsWrittenThatTheNextStartWouldRefuse) {
+    const std::string big(9u << 20, 'x');
+    writeText(file_, "{\"format\": 1, \"ints\": {\"Cash\": 5}, \"blob\": \"" + big + "\"}");
+    eng::LogCapture log;
+    {
+        Settings s(file_);
+        ASSERT_TRUE(errorLines(log).empty());
+        s.setString("note", big);  // with the unknown field: over the limit, so the field goes
+        ASSERT_TRUE(s.save());
+        ASSERT_EQ(errorLines(log).size(), 1u);
+        EXPECT_NE(errorLines(log)[0].find("the unknown fields it carried would make it larger"), std::string::npos);
+        s.setString("more", big);  // our own values alone over the limit: the old file stays
+        EXPECT_FALSE(s.save());
+        ASSERT_EQ(errorLines(log).size(), 2u);
+        EXPECT_NE(errorLines(log)[1].find("more than the 16777216 a settings file may hold"), std::string::npos)
+            << errorLines(log)[1];
+        EXPECT_EQ(s.getString("more").size(), big.size()) << "kept in memory";
+    }
+    log.clear();
+    Settings again(file_);
+    EXPECT_TRUE(errorLines(log).empty());
+    EXPECT_EQ(again.getInt("Cash"), 5);
+    EXPECT_EQ(again.getString("note"), big);
+    EXPECT_FALSE(again.has("more"));
+}
+
+// Names that differ only in how they are written are one field; the last one counts, as in every
+// JSON reader.
+TEST_F(SettingsTest, RepeatedAndEscapedNamesReadAsOneField) {
+    writeText(file_, R"({"format": 1, "ints": {"Cash": 1}, "\u0069nts": {"Cash": 2}, "x": 1, "\u0078": 2})");
+    eng::LogCapture log;
+    Settings s(file_);
+    EXPECT_TRUE(errorLines(log).empty());
+    EXPECT_EQ(s.getInt("Cash"), 2);
+    ASSERT_TRUE(s.save());
+    json doc = json::parse(readText(file_));
+    EXPECT_EQ(doc["x"], 2);
+    EXPECT_EQ(doc["ints"]["Cash"], 2);
+    EXPECT_EQ(Settings(file_).getInt("Cash"), 2);
+}
+
 TEST_F(SettingsTest, MissingSectionsReadAsEmpty) {
     writeText(file_, R"({"format": 1, "floats": {"Sensitivity": 2}})");
     eng::LogCapture log;
