@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <string>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -15,6 +17,12 @@ bool number(const char* s, T& out) {
     auto [p, ec] = std::from_chars(s, end, out);
     return ec == std::errc() && p == end;
 }
+
+// A day of headless play at 60 frames a second: a longer run is a typo, not a test.
+constexpr double kMaxSeconds = 86400;
+constexpr int kMaxFrames = 86400 * 60;
+// Scene names become file names ("NAME.json"); a longer one cannot name any file.
+constexpr std::size_t kMaxNameBytes = 250;
 
 // Options that take one text value and store it as given.
 constexpr std::pair<const char*, std::string CommandLine::*> kTextOptions[] = {
@@ -78,16 +86,17 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
         } else if (a == "--frames") {
             const char* v = value("--frames");
             int n = 0;
-            if (!v || !number(v, n) || n < 0) {
-                if (v) error = "--frames needs a whole number of frames";
+            if (!v || !number(v, n) || n < 0 || n > kMaxFrames) {
+                if (v) error = "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames);
                 return std::nullopt;
             }
             c.frames = n;
         } else if (a == "--seconds") {
             const char* v = value("--seconds");
             double s = 0;
-            if (!v || !number(v, s) || s < 0) {
-                if (v) error = "--seconds needs a number of seconds";
+            // from_chars takes "inf", "nan" and 1e308, none of which may reach the frame loop.
+            if (!v || !number(v, s) || !std::isfinite(s) || s < 0 || s > kMaxSeconds) {
+                if (v) error = "--seconds needs a number of seconds from 0 to " + std::to_string(int(kMaxSeconds));
                 return std::nullopt;
             }
             c.seconds = s;
@@ -109,8 +118,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             c.seed = s;
         } else if (a == "--screenshot-frame") {
             const char* v = value("--screenshot-frame");
-            if (!v || !number(v, c.screenshotFrame) || c.screenshotFrame < 1) {
-                if (v) error = "--screenshot-frame needs a whole number";
+            if (!v || !number(v, c.screenshotFrame) || c.screenshotFrame < 1 || c.screenshotFrame > kMaxFrames) {
+                if (v) error = "--screenshot-frame needs a whole number from 1 to " + std::to_string(kMaxFrames);
                 return std::nullopt;
             }
         } else if (a == "--size") {
@@ -119,8 +128,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             std::string s = v;
             auto x = s.find('x');
             if (x == std::string::npos || !number(s.substr(0, x).c_str(), c.width) ||
-                !number(s.substr(x + 1).c_str(), c.height) || c.width < 320 || c.height < 200) {
-                error = "--size needs WIDTHxHEIGHT, at least 320x200";
+                !number(s.substr(x + 1).c_str(), c.height) || c.width < 320 || c.height < 200 || c.width > 16384 ||
+                c.height > 16384) {
+                error = "--size needs WIDTHxHEIGHT, from 320x200 to 16384x16384";
                 return std::nullopt;
             }
         } else {
@@ -128,6 +138,12 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
             return std::nullopt;
         }
     }
+    for (const auto& [name, text] : {std::pair{"--scene", &c.scene}, std::pair{"--bake-navmesh", &c.bakeNavmesh}})
+        if (text->size() > kMaxNameBytes || text->find('/') != std::string::npos) {
+            error = std::string(name) + " needs a scene name (no '/', at most " + std::to_string(kMaxNameBytes) +
+                    " bytes)";
+            return std::nullopt;
+        }
     if ((c.frames || c.seconds || !c.script.empty()) && !c.headless) {
         error = "--frames, --seconds and --script need --headless";
         return std::nullopt;

@@ -1,10 +1,16 @@
 #include "app/Scenario.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 
 #include "platform/engine/Event.h"
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 
@@ -24,6 +30,20 @@ public:
 private:
     eng::Engine& engine_;
 };
+
+// A script may run at most a day of game time in one step: a typo such as 1e308 must end.
+constexpr double kMaxSeconds = 86400;
+constexpr std::int64_t kMaxFrames = 86400 * 60;
+// A longer line is not a script (--script /dev/zero would otherwise read until memory runs out).
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+bool secondsIn(const eng::Json& j, double& out) {
+    if (!j.is_number()) return false;
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || v < 0 || v > kMaxSeconds) return false;
+    out = v;
+    return true;
+}
 
 std::string str(const eng::Json& j) {
     return j.is_string() ? j.get<std::string>() : j.dump();
@@ -50,14 +70,17 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
         return true;
     });
     addStep("frames", [&e](const eng::Json& s, std::string& f) {
-        if (!s["frames"].is_number_integer() || s["frames"].get<int>() < 0)
-            return f = "frames needs a count", false;
-        e.steps(s["frames"].get<int>());
+        const eng::Json& n = s["frames"];
+        if (!n.is_number_integer() || n.get<std::int64_t>() < 0 || n.get<std::int64_t>() > kMaxFrames)
+            return f = "frames needs a count from 0 to " + std::to_string(kMaxFrames), false;
+        e.steps(n.get<int>());
         return true;
     });
     addStep("seconds", [&e](const eng::Json& s, std::string& f) {
-        if (!s["seconds"].is_number()) return f = "seconds needs a number", false;
-        e.runSeconds(s["seconds"].get<double>());
+        double seconds = 0;
+        if (!secondsIn(s["seconds"], seconds))
+            return f = "seconds needs a number from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)), false;
+        e.runSeconds(seconds);
         return true;
     });
     addStep("hold", [&e](const eng::Json& s, std::string&) {
@@ -83,7 +106,9 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
         return true;
     });
     addStep("timeScale", [](const eng::Json& s, std::string& f) {
-        if (!s["timeScale"].is_number()) return f = "timeScale needs a number", false;
+        // Past the float range reads as infinity, which the clamp turns into the largest scale.
+        if (!s["timeScale"].is_number() || std::isnan(s["timeScale"].get<double>()))
+            return f = "timeScale needs a number", false;
         eng::Time::setTimeScale(s["timeScale"].get<float>());
         return true;
     });
@@ -140,7 +165,9 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
         return false;
     });
     addStep("waitFor", [this, &e](const eng::Json& s, std::string& f) {
-        const double timeout = s.value("timeout", 10.0);
+        double timeout = 10.0;
+        if (s.contains("timeout") && !secondsIn(s["timeout"], timeout))
+            return f = "timeout needs a number from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)), false;
         const double end = e.time().unscaledTime + timeout;
         std::string actual;
         while (!holds(s["waitFor"], actual)) {
@@ -236,21 +263,65 @@ bool ScenarioRunner::holds(const eng::Json& cond, std::string& actual) {
 bool ScenarioRunner::runLine(const std::string& line, std::string& failure) {
     eng::Json s = eng::Json::parse(line, nullptr, false);
     if (s.is_discarded() || !s.is_object()) return failure = "not a JSON object", false;
-    for (auto& [key, step] : steps_)
-        if (s.contains(key)) return step(s, failure);
+    // A step or check given a value of the wrong kind makes the library throw; that is a bad step.
+    try {
+        for (auto& [key, step] : steps_)
+            if (s.contains(key)) return step(s, failure);
+    } catch (const std::exception& e) {
+        return failure = "a bad step: " + eng::jsonErrorText(e), false;
+    }
     failure = "an unknown step";
     return false;
 }
 
 int ScenarioRunner::runFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        std::cerr << "scenario: cannot read \"" << path << "\"\n";
+    // Not std::ifstream: a folder "opens" and reads as an empty script, and getline has no limit.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = fd < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : errno;
+        if (fd >= 0) ::close(fd);
+        std::cerr << "scenario: cannot read \"" << path << "\": "
+                  << (err == EISDIR ? "it is a folder, not a file" : std::strerror(err)) << "\n";
         return 2;
     }
-    std::string line;
+    std::string pending, line;
     int number = 0;
-    while (std::getline(in, line)) {
+    bool atEnd = false;
+    char buf[16384];
+    int code = 0;
+    while (code == 0) {
+        const std::size_t eol = pending.find('\n');
+        if (eol == std::string::npos && !atEnd) {
+            if (pending.size() > kMaxLineBytes) {
+                std::cerr << path << ":" << number + 1 << ": the line is longer than " << kMaxLineBytes
+                          << " bytes; this is not a scenario script\n";
+                code = 2;
+                break;
+            }
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                std::cerr << "scenario: cannot read \"" << path << "\": " << std::strerror(errno) << "\n";
+                code = 2;
+                break;
+            }
+            if (n == 0)
+                atEnd = true;
+            else
+                pending.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (eol == std::string::npos && pending.empty()) break;  // the end of the file
+        const std::size_t take = eol == std::string::npos ? pending.size() : eol;
+        if (take > kMaxLineBytes) {
+            std::cerr << path << ":" << number + 1 << ": the line is longer than " << kMaxLineBytes
+                      << " bytes; this is not a scenario script\n";
+            code = 2;
+            break;
+        }
+        line.assign(pending, 0, take);
+        pending.erase(0, eol == std::string::npos ? take : take + 1);
         ++number;
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#' || line.compare(first, 2, "//") == 0) continue;
@@ -258,10 +329,11 @@ int ScenarioRunner::runFile(const std::string& path) {
         if (!runLine(line, failure)) {
             std::cerr << path << ":" << number << ": step failed: " << line.substr(first) << "\n  " << failure
                       << "\n";
-            return 1;
+            code = 1;
         }
     }
-    return 0;
+    ::close(fd);
+    return code;
 }
 
 }  // namespace app

@@ -1,7 +1,10 @@
 // hunt: plays Hunter in a window, or runs it headless for tests, scripted play-throughs and
 // benchmarks.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/RegisterAll.h"
@@ -9,6 +12,7 @@
 #include "app/Scenario.h"
 #include "platform/engine/DataDir.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 #include "platform/engine/Random.h"
@@ -24,20 +28,33 @@ std::filesystem::path findAssets(const app::CommandLine& cmd, const char* argv0)
     std::error_code ec;
     auto exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0), ec).parent_path();
     for (auto candidate : {exe / "assets", exe / ".." / "share" / "hunter" / "assets"})
-        if (std::filesystem::exists(candidate / "scenes" / "build.json")) return candidate;
+        if (eng::isRegularFile(candidate / "scenes" / "build.json")) return candidate;
     return std::filesystem::path(HUNT_SOURCE_DIR) / "assets";
 }
 
 int validateAll(eng::Engine& engine) {
     int bad = 0, checked = 0;
-    for (auto& entry : std::filesystem::directory_iterator(engine.options().assetsDir / "scenes")) {
-        if (entry.path().extension() != ".json" || entry.path().filename() == "build.json") continue;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    const auto folder = engine.options().assetsDir / "scenes";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
+    if (ec) {
+        std::cerr << "cannot list \"" << folder.string() << "\": " << ec.message() << "\n";
+        ++bad;
+    }
+    std::sort(files.begin(), files.end());
+    for (auto& path : files) {
+        if (path.extension() != ".json" || path.filename() == "build.json") continue;
         ++checked;
-        const std::string err = engine.validateScene(entry.path().stem().string());
+        const std::string err = engine.validateScene(path.stem().string());
         if (!err.empty()) {
             std::cerr << err << "\n";
             ++bad;
         }
+    }
+    if (!eng::isRegularFile(folder / "build.json")) {
+        std::cerr << "\"" << (folder / "build.json").string() << "\" is not a file\n";
+        ++bad;
     }
     for (auto& name : engine.buildScenes())
         if (engine.scenePath(name).empty()) {
@@ -48,9 +65,25 @@ int validateAll(eng::Engine& engine) {
     return bad == 0 ? 0 : 1;
 }
 
+int run(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every input the game reads is checked where it is read; this only keeps a fault nobody
+    // foresaw from ending in std::terminate. The engine's destructor has saved the progress by the
+    // time the line is printed.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "hunt: stopped by an unexpected error: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+namespace {
+
+int run(int argc, char** argv) {
     std::string error;
     auto parsed = app::parseCommandLine(argc, argv, error);
     if (!parsed) {
@@ -68,7 +101,7 @@ int main(int argc, char** argv) {
     // The test fixtures' scenes, for scripted runs of the end-to-end tests.
     if (const char* testData = std::getenv("HUNT_TEST_DATA"))
         options.extraSceneDirs.push_back(std::filesystem::path(testData) / "scenes");
-    if (!std::filesystem::exists(options.assetsDir / "scenes" / "build.json")) {
+    if (!eng::isFolder(options.assetsDir / "scenes")) {
         std::cerr << "hunt: no assets at \"" << options.assetsDir.string() << "\" (use --assets DIR)\n";
         return 2;
     }
@@ -78,9 +111,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.settingsFile = *dataDir / std::string(eng::Settings::fileName);
-    const auto configFile = cmd.configFile.empty() ? *dataDir / "config.json" : std::filesystem::path(cmd.configFile);
-    if (!cmd.configFile.empty() || std::filesystem::exists(configFile)) {
-        if (!options.config.loadFile(configFile) && !cmd.configFile.empty()) return 2;
+    // A --config that cannot be read is a bad command line; a damaged config.json in the data
+    // folder is an error line and the defaults.
+    if (!cmd.configFile.empty()) {
+        if (!options.config.loadFile(cmd.configFile)) return 2;
+    } else {
+        options.config.loadFileIfPresent(*dataDir / "config.json");
     }
     for (auto& o : cmd.overrides) options.config.applyOverride(o);
     if (cmd.devKeys) options.config.set(std::string(eng::config::devKeys), "true");
@@ -108,6 +144,10 @@ int main(int argc, char** argv) {
         std::cerr << "hunt: no start scene (assets/scenes/build.json is empty)\n";
         return 1;
     }
+    if (!cmd.scene.empty() && engine.scenePath(scene).empty()) {
+        std::cerr << "hunt: --scene: no scene \"" << scene << "\" in the game\n";
+        return 2;
+    }
     if (!cmd.headless) return app::runWindow(engine, cmd, scene);
     if (!engine.loadSceneNow(scene)) {
         std::cerr << "hunt: cannot start in scene \"" << scene << "\"\n";
@@ -126,3 +166,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace

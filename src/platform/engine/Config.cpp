@@ -1,10 +1,10 @@
 #include "platform/engine/Config.h"
 
 #include <charconv>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 
 namespace eng {
@@ -20,14 +20,37 @@ Config::Config() {
 }
 
 bool Config::loadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        Log::error("config: cannot read \"" + file.string() + "\"");
+    std::string text, why;
+    if (readTextFile(file, text, why) != FileRead::Ok) {
+        Log::error("config: cannot read \"" + file.string() + "\": " + why);
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        Log::error("config: \"" + file.string() + "\" is not a JSON object");
+    return loadText(text, file.string());
+}
+
+bool Config::loadFileIfPresent(const std::filesystem::path& file) {
+    std::string text, why;
+    switch (readTextFile(file, text, why)) {
+        case FileRead::Missing:
+            return true;
+        case FileRead::Failed:
+            Log::error("config: cannot read \"" + file.string() + "\": " + why + "; the defaults stay");
+            return false;
+        case FileRead::Ok:
+            break;
+    }
+    return loadText(text, file.string());
+}
+
+bool Config::loadText(std::string_view text, const std::string& source) {
+    nlohmann::json j;
+    std::string why;
+    if (!parseJsonText(text, j, why)) {
+        Log::error("config: \"" + source + "\": " + why + "; the defaults stay");
+        return false;
+    }
+    if (!j.is_object()) {
+        Log::error("config: \"" + source + "\" is not a JSON object; the defaults stay");
         return false;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -39,7 +62,7 @@ bool Config::loadFile(const std::filesystem::path& file) {
         else if (v.is_number())
             values_[it.key()] = v.dump();
         else
-            Log::error("config: \"" + file.string() + "\": \"" + it.key() + "\" must be a string, number or bool");
+            Log::error("config: \"" + source + "\": \"" + it.key() + "\" must be a string, number or bool");
     }
     return true;
 }

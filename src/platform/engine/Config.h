@@ -16,6 +16,10 @@ public:
     // Reads a JSON object of key -> string, number or bool. False (with an error line) when the
     // file exists but is bad; the values read so far stay.
     bool loadFile(const std::filesystem::path& file);
+    // The same, but a missing file is no error (the data folder's config.json is optional).
+    bool loadFileIfPresent(const std::filesystem::path& file);
+    // Reads the text of such a file; `source` names it in error lines.
+    bool loadText(std::string_view text, const std::string& source);
     // "key=value"; false when there is no '='.
     bool applyOverride(std::string_view assignment);
     void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }

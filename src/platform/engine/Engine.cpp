@@ -4,6 +4,7 @@
 #include <cassert>
 #include <fstream>
 
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Settings.h"
@@ -67,10 +68,15 @@ Engine::~Engine() {
 
 void Engine::loadBuildList() {
     auto readList = [this](const std::filesystem::path& file) {
-        std::ifstream in(file);
-        if (!in) return;
-        Json j = Json::parse(in, nullptr, false);
-        if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        std::string text, why;
+        const FileRead read = readTextFile(file, text, why);
+        if (read == FileRead::Missing) return;
+        Json j;
+        if (read == FileRead::Failed || !parseJsonText(text, j, why)) {
+            Log::error("\"" + file.string() + "\": " + why + "; no scenes are listed");
+            return;
+        }
+        if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
             Log::error("\"" + file.string() + "\": expected {\"scenes\": [names in build order]}");
             return;
         }
@@ -97,7 +103,7 @@ std::filesystem::path Engine::scenePath(const std::string& name) const {
         return {};
     for (auto& d : dirs) {
         auto p = d / (name + ".json");
-        if (std::filesystem::exists(p)) return p;
+        if (isRegularFile(p)) return p;  // a name too long for the file system is simply no scene
     }
     return {};
 }
@@ -120,7 +126,7 @@ std::shared_ptr<SceneData> Engine::prefabFile(const std::string& name, std::stri
         return nullptr;
     }
     auto path = options_.assetsDir / "prefabs" / (name + ".json");
-    if (!std::filesystem::exists(path)) {
+    if (!isRegularFile(path)) {
         err = "unknown prefab \"" + name + "\"";
         return nullptr;
     }

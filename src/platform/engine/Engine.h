@@ -299,7 +299,12 @@ struct Time {
     static float time() { return static_cast<float>(Engine::current().time().time); }
     static float timeSinceLevelLoad() { return static_cast<float>(Engine::current().time().timeSinceLevelLoad); }
     static float timeScale() { return Engine::current().time().timeScale; }
-    static void setTimeScale(float s) { Engine::current().time().timeScale = s < 0 ? 0 : s; }
+    // Clamped to [0, maxTimeScale]; NaN reads as 0. A huge scale would make one frame run
+    // millions of fixed steps.
+    static constexpr float maxTimeScale = 100.0f;
+    static void setTimeScale(float s) {
+        Engine::current().time().timeScale = !(s > 0) ? 0 : s > maxTimeScale ? maxTimeScale : s;
+    }
     static int64_t frameCount() { return Engine::current().time().frameCount; }
     static float fixedDeltaTime() { return Engine::current().time().fixedDeltaTime; }
 };

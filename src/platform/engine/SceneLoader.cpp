@@ -1,9 +1,8 @@
 #include "platform/engine/SceneLoader.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/FileText.h"
 #include "platform/engine/GameObject.h"
 
 namespace eng {
@@ -18,29 +17,25 @@ bool isOneOf(const std::string& k, std::initializer_list<const char*> keys) {
 }
 }  // namespace
 
-std::shared_ptr<SceneData> readSceneFile(const std::string& name, const std::string& path) {
+std::shared_ptr<SceneData> parseSceneText(const std::string& name, const std::string& path, std::string_view text) {
     auto d = std::make_shared<SceneData>();
     d->name = name;
     d->file = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        d->error = "cannot read \"" + path + "\"";
-        return d;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
-    if (jsonNestingDepth(text) > 256) {
-        d->error = "\"" + path + "\": nested too deeply";
-        return d;
-    }
-    try {
-        d->json = Json::parse(text);
-    } catch (const std::exception& e) {
-        // The library's text carries the position for the error line.
-        d->error = "\"" + path + "\": not valid JSON: " + e.what();
-    }
+    std::string why;
+    if (!parseJsonText(text, d->json, why, 256)) d->error = "\"" + path + "\": " + why;
     return d;
+}
+
+std::shared_ptr<SceneData> readSceneFile(const std::string& name, const std::string& path) {
+    std::string text, why;
+    if (readTextFile(path, text, why) != FileRead::Ok) {
+        auto d = std::make_shared<SceneData>();
+        d->name = name;
+        d->file = path;
+        d->error = "cannot read \"" + path + "\": " + why;
+        return d;
+    }
+    return parseSceneText(name, path, text);
 }
 
 SceneBuilder::SceneBuilder(Engine& engine, std::string what, bool asTemplate)
@@ -59,6 +54,29 @@ void SceneBuilder::discard() {
 }
 
 bool SceneBuilder::build(const Json& objects, std::vector<GameObject*>& roots, std::string& err) {
+    // The checks below name every fault they expect; this catches what a library throws on input
+    // nobody thought of, so that a bad file stays one error line.
+    try {
+        return buildList(objects, roots, err);
+    } catch (const std::exception& e) {
+        discard();
+        err = what_ + ": " + jsonErrorText(e);
+        return false;
+    }
+}
+
+bool SceneBuilder::buildOne(const Json& object, GameObject*& root, std::string& err) {
+    try {
+        return buildSingle(object, root, err);
+    } catch (const std::exception& e) {
+        discard();
+        root = nullptr;
+        err = what_ + ": " + jsonErrorText(e);
+        return false;
+    }
+}
+
+bool SceneBuilder::buildList(const Json& objects, std::vector<GameObject*>& roots, std::string& err) {
     if (!objects.is_array()) {
         err = what_ + ": \"objects\" must be a list";
         return false;
@@ -80,7 +98,7 @@ bool SceneBuilder::build(const Json& objects, std::vector<GameObject*>& roots, s
     return true;
 }
 
-bool SceneBuilder::buildOne(const Json& object, GameObject*& root, std::string& err) {
+bool SceneBuilder::buildSingle(const Json& object, GameObject*& root, std::string& err) {
     root = make(object, nullptr, "", 0, err);
     if (!root || !applyFields(err)) {
         discard();

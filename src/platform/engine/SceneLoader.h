@@ -19,6 +19,7 @@
 // file holds { "object": { ... } }.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct SceneData {
 
 // Reads a scene or prefab file's text into SceneData (no objects made). Thread-safe.
 std::shared_ptr<SceneData> readSceneFile(const std::string& name, const std::string& path);
+// The same for text already in memory; `path` names it in error lines.
+std::shared_ptr<SceneData> parseSceneText(const std::string& name, const std::string& path, std::string_view text);
 
 class SceneBuilder : public LoadContext {
 public:
@@ -63,6 +66,8 @@ private:
         std::string label;
         bool isOverride;
     };
+    bool buildList(const Json& objects, std::vector<GameObject*>& roots, std::string& err);
+    bool buildSingle(const Json& object, GameObject*& root, std::string& err);
     GameObject* make(const Json& j, Transform* parent, const std::string& scope, int depth, std::string& err);
     bool addComponents(GameObject& o, const Json& list, const std::string& scope, const std::string& label,
                        std::string& err);
