@@ -1,11 +1,10 @@
 #include "platform/ads/Inventory.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 
 namespace ads {
@@ -58,9 +57,10 @@ std::string readEntry(const json& j, NetworkEntry& out, const std::vector<Networ
 }  // namespace
 
 std::optional<Inventory> parseInventory(std::string_view text, std::string_view source) {
-    json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) {
-        fail(source, "not valid JSON");
+    json root;
+    std::string why;
+    if (!eng::parseJsonText(text, root, why)) {
+        fail(source, why.starts_with("not valid JSON") ? "not valid JSON" : why);
         return std::nullopt;
     }
     if (!root.is_object()) {
@@ -75,7 +75,12 @@ std::optional<Inventory> parseInventory(std::string_view text, std::string_view 
     Inventory inventory;
     for (size_t i = 0; i < networks->size(); ++i) {
         NetworkEntry entry;
-        std::string fault = readEntry((*networks)[i], entry, inventory.networks);
+        std::string fault;
+        try {
+            fault = readEntry((*networks)[i], entry, inventory.networks);
+        } catch (const std::exception& e) {  // a library error the checks did not foresee
+            fault = eng::jsonErrorText(e);
+        }
         if (!fault.empty()) {
             fail(source, "network " + std::to_string(i + 1) + ": " + fault);
             return std::nullopt;
@@ -86,23 +91,12 @@ std::optional<Inventory> parseInventory(std::string_view text, std::string_view 
 }
 
 std::optional<Inventory> loadInventory(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        fail(path.string(), "is a folder, not a file");
+    std::string text, why;
+    if (eng::readTextFile(path, text, why) != eng::FileRead::Ok) {
+        fail(path.string(), why == "no such file" ? "cannot open the file" : why);
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail(path.string(), "cannot open the file");
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        fail(path.string(), "cannot read the file");
-        return std::nullopt;
-    }
-    return parseInventory(text.str(), path.string());
+    return parseInventory(text, path.string());
 }
 
 }  // namespace ads

@@ -1,9 +1,7 @@
 #include "platform/anim/JsonCheck.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace anim::detail {
 
@@ -110,31 +108,25 @@ const Json& arrayMember(const Json& obj, std::string_view key, const std::string
 }
 
 Json parseText(std::string_view text) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " tag; keep the position and cause.
-        std::string what = e.what();
-        if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what.erase(0, close + 2);
-        fail("", "not valid JSON: " + what);
-    }
+    Json doc;
+    std::string why;
+    if (!eng::parseJsonText(text, doc, why)) fail("", why);
+    return doc;
 }
 
 bool readFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open file";
-        return false;
+    std::string why;
+    switch (eng::readTextFile(path, text, why)) {
+        case eng::FileRead::Ok:
+            return true;
+        case eng::FileRead::Missing:
+            error = path + ": cannot open file";
+            return false;
+        case eng::FileRead::Failed:
+            break;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read file";
-        return false;
-    }
-    text = ss.str();
-    return true;
+    error = path + ": cannot read file: " + why;
+    return false;
 }
 
 void requireType(const Json& j, std::string_view expected) {

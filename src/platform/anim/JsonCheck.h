@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/anim/LoadResult.h"
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 
+#include <exception>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -50,15 +52,17 @@ bool readFile(const std::string& path, std::string& text, std::string& error);
 // The text and file loaders every description kind shares; T::fromJson does the kind's own checks.
 template <class T>
 LoadResult<T> parseDescription(std::string_view text, std::string_view source) {
-    Json doc;
+    LoadResult<T> r;
     try {
-        doc = parseText(text);
+        Json doc = parseText(text);
+        return T::fromJson(doc, source);
     } catch (const CheckError& e) {
-        LoadResult<T> r;
         r.error = formatError(source, e);
-        return r;
+    } catch (const std::exception& e) {
+        // What the checks did not foresee (a library's type or range error) is still one error line.
+        r.error = std::string(source) + ": " + eng::jsonErrorText(e);
     }
-    return T::fromJson(doc, source);
+    return r;
 }
 
 template <class T>

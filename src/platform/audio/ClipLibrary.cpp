@@ -1,41 +1,49 @@
 #include "platform/audio/ClipLibrary.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/Synth.h"
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 
 namespace audio {
 
 bool ClipLibrary::loadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        eng::Log::error(path.string() + ": cannot be read");
-        return false;
+    std::string text, why;
+    switch (eng::readTextFile(path, text, why)) {
+        case eng::FileRead::Ok:
+            break;
+        case eng::FileRead::Missing:
+            eng::Log::error(path.string() + ": cannot be read");
+            return false;
+        case eng::FileRead::Failed:
+            eng::Log::error(path.string() + ": cannot be read: " + why);
+            return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return loadText(text.str(), path.string());
+    return loadText(text, path.string());
 }
 
 bool ClipLibrary::loadText(std::string_view text, std::string_view source) {
+    // The checks below name every fault they expect; a library exception on input nobody
+    // foresaw is one error line too, and nothing of the file is taken.
+    try {
+        return loadChecked(text, source);
+    } catch (const std::exception& e) {
+        eng::Log::error(std::string(source) + ": " + eng::jsonErrorText(e));
+        return false;
+    }
+}
+
+bool ClipLibrary::loadChecked(std::string_view text, std::string_view source) {
     const std::string src(source);
     auto reject = [&](const std::string& what) {
         eng::Log::error(src + ": " + what);
         return false;
     };
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // Keep the position ("at line 3, column 5") and drop the library's bracketed id.
-        std::string what = e.what();
-        if (auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        return reject("not valid JSON: " + what);
-    }
+    std::string why;
+    if (!eng::parseJsonText(text, doc, why)) return reject(why);
     if (!doc.is_object()) return reject("must be an object with a 'clips' list");
     for (const auto& [key, value] : doc.items()) {
         if (key != "sampleRate" && key != "about" && key != "clips")

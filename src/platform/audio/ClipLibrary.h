@@ -30,6 +30,7 @@ public:
     std::size_t size() const { return clips_.size(); }
 
 private:
+    bool loadChecked(std::string_view text, std::string_view source);
     std::map<std::string, ClipRef, std::less<>> clips_;
 };
 

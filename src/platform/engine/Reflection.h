@@ -12,6 +12,7 @@
 // Records (plain structs) bind their own fields with `static void bind(RecordBinder<R>&)` and can
 // then be used as fields, in lists, and read from or written to JSON text.
 #include <climits>
+#include <exception>
 #include <cmath>
 #include <limits>
 #include <functional>
@@ -182,7 +183,12 @@ struct ArgTraits<std::shared_ptr<T>> {
     static bool get(const Value& v, Stored& out) {
         std::string n, err;
         if (!v.asString(n)) return false;
-        auto a = AssetTraits<std::remove_const_t<T>>::load(n, err);
+        std::shared_ptr<std::remove_const_t<T>> a;
+        try {  // an asset file the loaders did not foresee must not end the game
+            a = AssetTraits<std::remove_const_t<T>>::load(n, err);
+        } catch (const std::exception&) {
+            return false;
+        }
         if (!a) return false;
         out = a;
         return true;
@@ -618,7 +624,13 @@ struct FieldTraits<std::shared_ptr<T>> {
     static bool read(const Json& j, std::shared_ptr<T>& v, LoadContext&, std::string& err) {
         if (j.is_null()) return v = nullptr, true;
         if (!j.is_string()) return err = std::string("expected the name of a ") + AssetTraits<Base>::kind, false;
-        std::shared_ptr<Base> a = AssetTraits<Base>::load(j.get<std::string>(), err);
+        std::shared_ptr<Base> a;
+        try {  // an asset file the loaders did not foresee is this field's error, not an abort
+            a = AssetTraits<Base>::load(j.get<std::string>(), err);
+        } catch (const std::exception& e) {
+            return err = std::string(AssetTraits<Base>::kind) + " \"" + j.get<std::string>() + "\": " + e.what(),
+                   false;
+        }
         if (!a) return false;
         v = a;
         return true;

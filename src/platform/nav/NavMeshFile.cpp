@@ -2,8 +2,13 @@
 //
 //   header   magic "HUNTNAV1", format version, byte-order mark, Detour tile version, poly ref size,
 //            build settings, source geometry hash, Detour mesh parameters, tile count,
-//            payload size and payload checksum
+//            payload size and checksum
 //   payload  per tile: int32 size, then Detour's tile data as built
+//
+// The checksum covers the whole file but itself: the header before it, then the payload, so that
+// no edited count gets past it. Before anything is allocated from the header, every count and
+// size in it is checked against the file's length and the limits the builder keeps (at most 2^16
+// tiles, 22 bits of tile and polygon index together).
 //
 // Detour reads tile data without any checks, so a load proves what Detour relies on before a tile
 // is handed over: the checksum catches damage, the tile checks (sizes, indices, a proper polygon
@@ -16,11 +21,13 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "platform/engine/FileText.h"
 #include "platform/nav/NavMesh.h"
 
 namespace nav {
@@ -28,17 +35,29 @@ namespace nav {
 namespace {
 
 constexpr char kMagic[8] = {'H', 'U', 'N', 'T', 'N', 'A', 'V', '1'};
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr uint32_t kByteOrderMark = 0x01020304u;
-constexpr uint64_t kMaxFileSize = 1ull << 30;
+// The shipped meshes are under half a megabyte; a level of the largest tile grid stays far below.
+constexpr uint64_t kMaxFileSize = 64ull << 20;
+// The builder's limits (NavMeshBuild.cpp): a file past them was not made by it.
+constexpr int32_t kMaxTiles = 1 << 16;
+constexpr int kRefIndexBits = 22;
 
-uint64_t checksum(const unsigned char* data, size_t size) {
-    uint64_t h = 14695981039346656037ull;
+constexpr uint64_t kChecksumStart = 14695981039346656037ull;
+
+uint64_t checksum(const unsigned char* data, size_t size, uint64_t h = kChecksumStart) {
     for (size_t i = 0; i < size; ++i) {
         h ^= data[i];
         h *= 1099511628211ull;
     }
     return h;
+}
+
+int log2Exact(int32_t v) {
+    if (v <= 0 || (v & (v - 1)) != 0) return -1;
+    int bits = 0;
+    while ((1 << bits) < v) ++bits;
+    return bits;
 }
 
 class Writer {
@@ -242,7 +261,7 @@ bool NavMesh::save(const std::filesystem::path& path, std::string& error) const 
     out.put(static_cast<int32_t>(params.maxPolys));
     out.put(tiles);
     out.put(static_cast<uint64_t>(payload.bytes.size()));
-    out.put(checksum(payload.bytes.data(), payload.bytes.size()));
+    out.put(checksum(payload.bytes.data(), payload.bytes.size(), checksum(out.bytes.data(), out.bytes.size())));
     out.putBytes(payload.bytes.data(), payload.bytes.size());
 
     // A crash halfway leaves the old file (or none), never a torn one.
@@ -275,14 +294,17 @@ std::unique_ptr<NavMesh> NavMesh::load(const std::filesystem::path& path, std::s
         error = fmt::format("{}: {}", path.string(), why);
         return nullptr;
     };
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return refuse("cannot be opened");
-    const std::streamoff length = file.tellg();
-    if (length < 0 || static_cast<uint64_t>(length) > kMaxFileSize) return refuse("has an impossible size");
-    std::vector<unsigned char> bytes(static_cast<size_t>(length));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), length)) return refuse("cannot be read");
-
+    std::string text, why;
+    switch (eng::readTextFile(path, text, why, kMaxFileSize)) {
+        case eng::FileRead::Ok:
+            break;
+        case eng::FileRead::Missing:
+            return refuse("cannot be opened");
+        case eng::FileRead::Failed:
+            return refuse("cannot be read: " + why);
+    }
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
+    text.clear();
     Reader in(bytes.data(), bytes.size());
     char magic[8];
     uint32_t format = 0, bom = 0, detourVersion = 0, refSize = 0;
@@ -309,13 +331,21 @@ std::unique_ptr<NavMesh> NavMesh::load(const std::filesystem::path& path, std::s
         !in.get(params.tileWidth) || !in.get(params.tileHeight) || !in.get(maxTiles) || !in.get(maxPolys) ||
         !in.get(tiles) || !in.get(payloadSize) || !in.get(payloadSum))
         return refuse("is truncated");
+    if (payloadSize != in.left()) return refuse("is truncated or has trailing data");
+    const size_t headerSize = static_cast<size_t>(in.here() - bytes.data()) - sizeof payloadSum;
+    if (checksum(in.here(), in.left(), checksum(bytes.data(), headerSize)) != payloadSum)
+        return refuse("is damaged (checksum mismatch)");
     if (std::string e = validateSettings(mesh->settings_); !e.empty())
         return refuse("has damaged settings: " + e);
-    if (payloadSize != in.left()) return refuse("is truncated or has trailing data");
-    if (checksum(in.here(), in.left()) != payloadSum) return refuse("is damaged (checksum mismatch)");
-    if (!finite3(params.orig) || !(params.tileWidth > 0.0f) || !(params.tileHeight > 0.0f) || maxTiles <= 0 ||
-        maxPolys <= 0 || tiles > static_cast<uint32_t>(maxTiles))
+    // Detour sizes its tables from these before any tile is read.
+    const int tileBits = log2Exact(maxTiles), polyBits = log2Exact(maxPolys);
+    if (!finite3(params.orig) || !inRange3(params.orig) || !(params.tileWidth > 0.0f) ||
+        !(params.tileHeight > 0.0f) || !std::isfinite(params.tileWidth) || !std::isfinite(params.tileHeight) ||
+        maxTiles > kMaxTiles || tileBits < 0 || polyBits < 0 || tileBits + polyBits > kRefIndexBits)
         return refuse("has damaged mesh parameters");
+    // Each tile takes at least its size field and a Detour header.
+    if (tiles > static_cast<uint32_t>(maxTiles) || tiles > in.left() / (sizeof(int32_t) + sizeof(dtMeshHeader)))
+        return refuse(fmt::format("has an impossible tile count {}", tiles));
     params.maxTiles = maxTiles;
     params.maxPolys = maxPolys;
 

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 #include "platform/render/TextureRecipe.h"
 
@@ -28,14 +27,12 @@ std::vector<fs::path> jsonFiles(const fs::path& dir) {
 }
 
 bool readJsonFile(const fs::path& file, eng::Json& out, std::string& err) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return err = "cannot be read", false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
-    if (eng::jsonNestingDepth(text) > 64) return err = "nested too deeply", false;
-    out = eng::Json::parse(text, nullptr, false);
-    if (out.is_discarded()) return err = "malformed JSON", false;
+    std::string text;
+    if (eng::readTextFile(file, text, err) != eng::FileRead::Ok) return err = "cannot be read: " + err, false;
+    if (!eng::parseJsonText(text, out, err, 64)) {
+        if (err.starts_with("not valid JSON")) err = "malformed JSON";
+        return false;
+    }
     return true;
 }
 

@@ -1,8 +1,9 @@
 #include "platform/ui/Gui.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <exception>
+
+#include "platform/engine/FileText.h"
 
 namespace ui {
 
@@ -48,19 +49,27 @@ std::shared_ptr<GuiSkin> Gui::loadSkin(const std::string& name, std::string& err
         return nullptr;
     }
     const auto path = eng::engine().options().assetsDir / "skins" / (name + ".json");
-    std::ifstream in(path);
-    if (!in) {
+    std::string text, why;
+    const eng::FileRead read = eng::readTextFile(path, text, why);
+    if (read == eng::FileRead::Missing) {
         err = "no GUI skin \"" + name + "\" (" + path.string() + ")";
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     auto skin = std::make_shared<GuiSkin>();
-    std::string why;
-    eng::Json j = eng::Json::parse(ss.str(), nullptr, false);
+    eng::Json j;
     eng::LoadContext ctx;  // strict: a misspelt style key is an error, as in scene files
-    if (j.is_discarded() || !eng::FieldTraits<GuiSkin>::read(j, *skin, ctx, why)) {
-        err = "GUI skin \"" + name + "\" (" + path.string() + "): " + (why.empty() ? "malformed JSON" : why);
+    bool ok = read == eng::FileRead::Ok && eng::parseJsonText(text, j, why);
+    if (ok) {
+        try {
+            ok = eng::FieldTraits<GuiSkin>::read(j, *skin, ctx, why);
+        } catch (const std::exception& e) {
+            why = eng::jsonErrorText(e);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        if (why.starts_with("not valid JSON")) why = "malformed JSON";
+        err = "GUI skin \"" + name + "\" (" + path.string() + "): " + why;
         return nullptr;
     }
     skin->name = name;

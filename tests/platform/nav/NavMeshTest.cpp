@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,14 @@ uint64_t fnv1a(const unsigned char* p, size_t n) {
     uint64_t h = 14695981039346656037ull;
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
+}
+
+// The file's checksum covers the header before it and the payload after it.
+void fixChecksum(std::vector<unsigned char>& b, size_t payload) {
+    std::vector<unsigned char> covered(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(payload - 8));
+    covered.insert(covered.end(), b.begin() + static_cast<std::ptrdiff_t>(payload), b.end());
+    const uint64_t sum = fnv1a(covered.data(), covered.size());
+    std::memcpy(b.data() + payload - 8, &sum, 8);
 }
 
 class NavMeshTest : public ::testing::Test {
@@ -225,10 +234,8 @@ TEST_F(NavMeshTest, DamagedOrMismatchedFileIsRefused) {
     ASSERT_EQ(payload, 136u) << "header layout changed; update this test";
 
     using Edit = std::function<void(std::vector<unsigned char>&)>;
-    const auto resum = [payload](std::vector<unsigned char>& b) {
-        const uint64_t sum = fnv1a(b.data() + payload, b.size() - payload);
-        std::memcpy(b.data() + payload - 8, &sum, 8);
-    };
+    const auto resum = [payload](std::vector<unsigned char>& b) { fixChecksum(b, payload); };
+    const auto setU32 = [](std::vector<unsigned char>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
     // Edits a field of the first tile's Detour data and fixes the checksum: a file that is
     // consistent on the outside but would make Detour read out of bounds.
     const auto tileEdit = [&](std::function<void(unsigned char* tile)> f) -> Edit {
@@ -253,14 +260,42 @@ TEST_F(NavMeshTest, DamagedOrMismatchedFileIsRefused) {
              b.assign({'{', '}', '\n'});
          },
          "not a baked nav mesh"},
-        {"format version", [](auto& b) { b[8] = 2; }, "format version 2"},
+        {"format version", [](auto& b) { b[8] = 1; }, "format version 1, this build reads version 2"},
         {"detour version", [](auto& b) { b[16] = 6; }, "Detour version 6"},
         {"truncated header", [](auto& b) { b.resize(100); }, "truncated"},
         {"truncated tiles", [](auto& b) { b.resize(b.size() - 10); }, "truncated"},
         {"trailing bytes", [](auto& b) { b.push_back(0); }, "trailing"},
         {"flipped payload byte", [&](auto& b) { b[payload + b.size() / 3] ^= 0x40; }, "checksum"},
         {"flipped last byte", [](auto& b) { b.back() ^= 1; }, "checksum"},
-        {"damaged settings", [](auto& b) { std::memset(b.data() + 24, 0, 4); }, "settings"},
+        {"damaged settings",
+         [&](auto& b) {
+             std::memset(b.data() + 24, 0, 4);
+             resum(b);
+         },
+         "settings"},
+        // The header is covered by the checksum: an edited count is damage, and even with the
+        // checksum made to fit, no count can make the load allocate more than the file implies.
+        {"edited tile count", [&](auto& b) { setU32(b, 116, 0x7fffffff); }, "checksum"},
+        {"edited tile table size", [&](auto& b) { setU32(b, 108, 1u << 30); }, "checksum"},
+        {"edited header byte", [](auto& b) { b[90] ^= 1; }, "checksum"},
+        {"tile count past the file",
+         [&](auto& b) {
+             setU32(b, 116, 0x7fffffff);
+             resum(b);
+         },
+         "impossible tile count"},
+        {"tile table past the limit",
+         [&](auto& b) {
+             setU32(b, 108, 1u << 30);
+             resum(b);
+         },
+         "mesh parameters"},
+        {"polygon table past the limit",
+         [&](auto& b) {
+             setU32(b, 112, 1u << 30);
+             resum(b);
+         },
+         "mesh parameters"},
         {"tile magic", tileEdit([](unsigned char* t) { t[0] ^= 1; }), "magic"},
         {"tile size lie",
          tileEdit([](unsigned char* t) { reinterpret_cast<dtMeshHeader*>(t)->vertCount += 1; }), "size"},
@@ -302,8 +337,7 @@ TEST_F(NavMeshTest, CheckedTilesAreSafeToUseWhateverTheDamage) {
             const size_t at = payload + rng() % (bytes.size() - payload);
             bytes[at] = rng() % 2 ? static_cast<unsigned char>(rng()) : bytes[at] ^ (1u << (rng() % 8));
         }
-        const uint64_t sum = fnv1a(bytes.data() + payload, bytes.size() - payload);
-        std::memcpy(bytes.data() + payload - 8, &sum, 8);
+        fixChecksum(bytes, payload);
         const fs::path p = dir_ / "fuzzed.navmesh";
         writeFile(p, bytes);
         std::string error;
@@ -370,6 +404,25 @@ TEST_F(NavMeshTest, LoadOrBuildBakesOnceAndRebuildsWhatDoesNotFit) {
     ASSERT_NE(fifth, nullptr);
     EXPECT_TRUE(log.anyContaining("other geometry or settings"));
     EXPECT_EQ(fifth->settings().agentRadius, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The baked meshes shipped beside the scenes are read by this build's loader (a format change
+// re-bakes them with `hunt --bake-navmesh SCENE`).
+TEST(ShippedNavMeshes, EveryBakedFileLoads) {
+    const char* assets = std::getenv("HUNT_ASSETS");
+    ASSERT_NE(assets, nullptr);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(assets) / "scenes")) {
+        if (e.path().extension() != ".navmesh") continue;
+        ++files;
+        std::string error;
+        EXPECT_NE(NavMesh::load(e.path(), error), nullptr) << error;
+    }
+    EXPECT_GE(files, 4);
 }
 
 }  // namespace
