@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include <curl/curl.h>
-#include <stb_image.h>
 
 #include <condition_variable>
 #include <deque>
@@ -240,8 +239,6 @@ private:
 #ifdef __linux__
         pthread_setname_np(pthread_self(), "hunt-web");
 #endif
-        // stb's flip switch is process-wide unless set per thread; icons always come top row first.
-        stbi_set_flip_vertically_on_load_thread(0);
         std::vector<std::unique_ptr<Transfer>> adds;
         std::vector<std::uint64_t> cancels;
         for (;;) {

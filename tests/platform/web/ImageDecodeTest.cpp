@@ -1,6 +1,5 @@
 // The image decoder on its own: formats, size limits and hostile inputs, without any transfer.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 
@@ -13,7 +12,7 @@ namespace {
 using web::ResultKind;
 using namespace webtest;
 
-// What stb should hand back as RGBA for a source pixel of `channels` components.
+// What the decoder should hand back as RGBA for a source pixel of `channels` components.
 std::vector<std::uint8_t> expectRgba(const std::vector<std::uint8_t>& src, int channels) {
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < src.size(); i += channels) {
@@ -103,12 +102,6 @@ std::string pngBomb() {
 TEST(ImageDecode, PngBombIsRefused) {
     std::string bomb = pngBomb();
     ASSERT_LT(bomb.size(), 64u * 1024);  // tiny on the wire
-    // stb alone takes it, inflating all of it on the way: the guard is what stops it.
-    int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bomb.data()),
-                                        static_cast<int>(bomb.size()), &w, &h, &n, 4);
-    EXPECT_NE(px, nullptr);
-    stbi_image_free(px);
 
     web::ImageResult r = web::decodeImage(bomb, 4096, 4096);
     EXPECT_EQ(r.kind, ResultKind::DataProcessingError);
@@ -163,6 +156,38 @@ TEST(ImageDecode, BadInputIsRefusedWithAReason) {
         EXPECT_TRUE(r.pixels.empty());
         EXPECT_EQ(r.width, 0);
     }
+}
+
+// Icons are kept at the size they are shown: a large one is scaled down to fit, keeping its
+// shape, each new pixel the average of those under it.
+TEST(ImageDecode, FitScalesDownKeepingTheShapeAndTheColour) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const bool left = x < 256;
+            px.insert(px.end(), {std::uint8_t(left ? 200 : 10), 60, std::uint8_t(left ? 0 : 250), 255});
+        }
+    web::ImageResult r = web::decodeImage(encodePng(512, 256, 4, px), 4096, 4096);
+    ASSERT_EQ(r.kind, ResultKind::Success) << r.error;
+    web::fitImage(r, 128, 128);
+    ASSERT_EQ(r.width, 128);
+    ASSERT_EQ(r.height, 64);
+    ASSERT_EQ(r.pixels.size(), 128u * 64 * 4);
+    EXPECT_EQ((std::vector<std::uint8_t>(r.pixels.begin(), r.pixels.begin() + 4)),
+              (std::vector<std::uint8_t>{200, 60, 0, 255}));
+    const std::uint8_t* right = &r.pixels[(10 * 128 + 127) * 4];
+    EXPECT_EQ((std::vector<std::uint8_t>(right, right + 4)), (std::vector<std::uint8_t>{10, 60, 250, 255}));
+
+    // Transparent pixels do not darken their neighbours; a small image stays as it is.
+    std::vector<std::uint8_t> half = {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0};
+    web::ImageResult t = web::decodeImage(encodePng(2, 2, 4, half), 4096, 4096);
+    ASSERT_EQ(t.kind, ResultKind::Success) << t.error;
+    web::ImageResult same = t;
+    web::fitImage(same, 2, 2);
+    EXPECT_EQ(same.pixels, t.pixels);
+    web::fitImage(t, 1, 1);
+    ASSERT_EQ(t.pixels.size(), 4u);
+    EXPECT_EQ(t.pixels, (std::vector<std::uint8_t>{255, 0, 0, 128}));
 }
 
 }  // namespace
