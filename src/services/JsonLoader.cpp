@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+
+#include <fmt/format.h>
 
 #include "platform/engine/Config.h"
 #include "platform/engine/Log.h"
@@ -20,12 +23,7 @@ struct CancelOnExit {
 };
 
 bool fetchable(const std::string& url) {
-    auto scheme = [&](std::string_view s) {
-        return url.size() > s.size() && std::equal(s.begin(), s.end(), url.begin(), [](char a, char b) {
-                   return a == std::tolower(static_cast<unsigned char>(b));
-               });
-    };
-    return scheme("http://") || scheme("https://");
+    return web::isWebAddress(url);
 }
 
 }  // namespace
@@ -65,12 +63,17 @@ void JsonLoader::start() {
 }
 
 eng::Routine JsonLoader::GetRequest(std::string uri, int type) {
+    const std::string label = uri.substr(uri.rfind('/') + 1);
+    // The addresses are settings: "--set promo.feedUrl=5" must not ask a host named "5".
+    if (!fetchable(uri)) {
+        eng::Log::error(label + ": Error: only http and https addresses are requested, not \"" + uri + "\"");
+        co_return;
+    }
     web::TextRequest request = web::WebSystem::get().client().getText(uri);
     CancelOnExit<web::TextResult> release{request};
     co_await eng::WaitUntil{[&request] { return !request.isPending(); }};
     if (!request.isDone()) co_return;  // cancelled: the web layer shut down first
     const web::TextResult& r = request.result();
-    const std::string label = uri.substr(uri.rfind('/') + 1);
     switch (r.kind) {
         case web::ResultKind::Success:
             eng::Log::info(label + ":\nReceived: " + r.body);
@@ -110,21 +113,69 @@ void JsonLoader::handleFeed(const std::string& label, const std::string& body) {
         eng::Log::error(label + ": Error: " + err);
         return;
     }
+    limits_ = iconLimits();  // read once per feed, so that a bad setting is said once
+    const IconLimits& limits = limits_;
+    if (feed.array.size() > limits.maxItems) {
+        eng::Log::info(fmt::format("promo feed: {} items listed, the first {} are taken", feed.array.size(),
+                                   limits.maxItems));
+        feed.array.resize(limits.maxItems);
+    }
     myObject = std::move(feed);
     textures.assign(myObject.array.size(), nullptr);
-    for (size_t i = 0; i < myObject.array.size(); ++i)
-        startRoutine(LoadTextureFromServer(myObject.array[i].ICO_URL, static_cast<int>(i)));
+    nextIcon_ = 0;
+    iconBytes_ = 0;
+    startIcons();
+    if (nextIcon_ < textures.size()) startRoutine(FetchRemainingIcons());
     eng::Log::info("Load tex start");
 }
 
+JsonLoader::IconLimits JsonLoader::iconLimits() {
+    const eng::Config& config = eng::engine().config();
+    auto setting = [&](const char* key, double def, double lo, double hi) {
+        const double v = config.getNumber(key, def);
+        if (std::isfinite(v) && v >= lo && v <= hi) return v;
+        eng::Log::error(fmt::format("promo feed: \"{}\" must be a number from {} to {}; using {}", key, lo, hi, def));
+        return def;
+    };
+    IconLimits l;
+    l.maxItems = static_cast<std::size_t>(setting("promo.maxItems", 36, 0, 1000));
+    l.maxFetches = static_cast<int>(setting("promo.maxFetches", 4, 1, 16));
+    l.iconSize = static_cast<int>(setting("promo.iconSize", 128, 1, 4096));
+    l.budgetBytes = static_cast<std::size_t>(setting("promo.iconBudget", 4u << 20, 0, 1u << 30));
+    return l;
+}
+
+void JsonLoader::startIcons() {
+    const int most = limits_.maxFetches;
+    while (nextIcon_ < textures.size() && nextIcon_ < myObject.array.size() && iconsInFlight_ < most) {
+        const std::size_t i = nextIcon_++;
+        startRoutine(LoadTextureFromServer(myObject.array[i].ICO_URL, static_cast<int>(i)));
+    }
+}
+
+eng::Routine JsonLoader::FetchRemainingIcons() {
+    while (nextIcon_ < textures.size() && nextIcon_ < myObject.array.size()) {
+        co_await eng::NextFrame{};
+        startIcons();
+    }
+}
+
 eng::Routine JsonLoader::LoadTextureFromServer(std::string url, int count) {
+    // Counted while it runs, however it ends, so that only a few icons load at a time.
+    struct InFlight {
+        int& n;
+        explicit InFlight(int& c) : n(c) { ++n; }
+        ~InFlight() { --n; }
+    } inFlight{iconsInFlight_};
     // Icon addresses come from the network: only http and https are ever fetched.
     if (!fetchable(url)) {
         eng::Log::error("error request [" + url + ", only http and https icon addresses are fetched]");
         eng::Log::info("tex error");
         co_return;
     }
-    web::ImageRequest request = web::WebSystem::get().client().getImage(url);
+    const IconLimits limits = limits_;
+    // Kept at the size a promo tile shows it; the full-size pixels never leave the web worker.
+    web::ImageRequest request = web::WebSystem::get().client().getImage(url, limits.iconSize, limits.iconSize);
     CancelOnExit<web::ImageResult> release{request};
     eng::Log::info("Request");
     co_await eng::WaitUntil{[&request] { return !request.isPending(); }};
@@ -136,6 +187,14 @@ eng::Routine JsonLoader::LoadTextureFromServer(std::string url, int count) {
         eng::Log::info("tex error");
         co_return;
     }
+    const std::size_t bytes = r.pixels.size();
+    if (bytes > limits.budgetBytes || iconBytes_ > limits.budgetBytes - bytes) {
+        eng::Log::error(fmt::format("error request [{}, the promo icons would take more than {} bytes]", url,
+                                    limits.budgetBytes));
+        eng::Log::info("tex error");
+        co_return;
+    }
+    iconBytes_ += bytes;
     auto texture = std::make_shared<render::Texture>();
     texture->name = url;
     texture->width = r.width;

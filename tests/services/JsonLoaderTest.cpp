@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "ServicesTestSupport.h"
 #include "platform/web/TestServer.h"  // the web client tests' local endpoints
@@ -74,6 +75,14 @@ protected:
             slowCv_.wait_for(lock, std::chrono::seconds(10), [this] { return slowRelease_; });
             res.set_content("{}", "application/json");
         });
+        http.Get(R"(/big-icons/(\d+)\.png)", [this](const httplib::Request&, httplib::Response& res) {
+            const int now = ++iconsServing_;
+            for (int seen = maxIconsServing_; now > seen && !maxIconsServing_.compare_exchange_weak(seen, now);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));  // long enough to overlap
+            res.set_content(bigIcon_, "image/png");
+            --iconsServing_;
+        });
         server_.start();
         w.engine().config().set("web.maxBodyBytes", "4096");
         setFeed({"/icons/a.png", "/icons/missing.png", "/icons/wide.png"});
@@ -136,7 +145,17 @@ protected:
     }
     int countOf(const std::string& text) const { return w.log().count(text); }
 
+    // Runs frames until `n` icons have been answered, one way or the other.
+    void settleIcons(int n) {
+        ASSERT_TRUE(stepUntil([&] { return countOf("tex adding") + countOf("tex error") >= n; },
+                              std::chrono::seconds(30)));
+        w.step();
+    }
+
     webtest::TestServer server_{std::make_unique<httplib::Server>()};
+    const std::string bigIcon_ = png(512, 256);
+    std::atomic<int> iconsServing_{0};
+    std::atomic<int> maxIconsServing_{0};
     std::string feed_;
     std::atomic<int> feedHits_{0};
     std::mutex slowMutex_;
@@ -334,6 +353,51 @@ TEST_F(JsonLoaderTest, TheEndOfTheRunAbortsARequestThatHangs) {
     restartWorld();  // the old engine goes with its loader still waiting
     EXPECT_FALSE(w.log().anyContaining("Ventaloop.json"));
     EXPECT_EQ(w.engine().findSystem<web::WebSystem>(), nullptr);
+}
+
+// A feed may list thousands of items, each icon up to 4096 x 4096: the loader takes a few dozen,
+// loads a few at a time and keeps each at the size it is shown, within a memory budget.
+TEST_F(JsonLoaderTest, AHugeFeedIsCappedLoadedAFewAtATimeAndKeptSmall) {
+    std::vector<std::string> icons;
+    for (int i = 0; i < 60; ++i) icons.push_back("/big-icons/" + std::to_string(i) + ".png");
+    setFeed(icons);
+    setAddresses(url("/ads_edit/jsons/Ventaloop.json"), "");
+    w.engine().config().set("web.maxBodyBytes", "4194304");
+    JsonLoader& loader = loadMenu();
+    settleIcons(36);
+    ASSERT_EQ(loader.myObject.array.size(), 36u);
+    ASSERT_EQ(loader.textures.size(), 36u);
+    EXPECT_TRUE(hasLine(eng::LogLevel::Info, "promo feed: 60 items listed, the first 36 are taken"));
+    EXPECT_EQ(countOf("Request"), 36);
+    EXPECT_EQ(countOf("tex adding"), 36);
+    EXPECT_LE(maxIconsServing_.load(), 4);
+    EXPECT_GE(maxIconsServing_.load(), 2) << "icons still load side by side";
+    std::size_t kept = 0;
+    for (auto& t : loader.textures) {
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width, 128);  // 512 x 256, shown at 128 x 128
+        EXPECT_EQ(t->height, 64);
+        kept += t->rgba.size();
+    }
+    EXPECT_EQ(kept, 36u * 128 * 64 * 4);
+}
+
+TEST_F(JsonLoaderTest, IconsPastTheMemoryBudgetFailLikeAFailedDownload) {
+    setFeed({"/big-icons/1.png", "/big-icons/2.png", "/big-icons/3.png", "/big-icons/4.png"});
+    setAddresses(url("/ads_edit/jsons/Ventaloop.json"), "");
+    w.engine().config().set("web.maxBodyBytes", "4194304");
+    w.engine().config().set("promo.maxFetches", "1");  // in feed order, so that the last ones fail
+    w.engine().config().set("promo.iconSize", "64");
+    w.engine().config().set("promo.iconBudget", std::to_string(2 * 64 * 32 * 4 + 100));
+    JsonLoader& loader = loadMenu();
+    settleIcons(4);
+    ASSERT_EQ(loader.textures.size(), 4u);
+    EXPECT_TRUE(loader.textures[0] && loader.textures[1]);
+    EXPECT_FALSE(loader.textures[2] || loader.textures[3]);
+    EXPECT_EQ(maxIconsServing_.load(), 1);
+    EXPECT_TRUE(hasLine(eng::LogLevel::Error, "error request [" + url("/big-icons/3.png") +
+                                                  ", the promo icons would take more than 16484 bytes]"));
+    EXPECT_EQ(countOf("tex error"), 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/web/Client.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include <curl/curl.h>
@@ -34,6 +35,7 @@ struct Transfer {
     std::string url;
     CURL* easy = nullptr;
     std::size_t cap = 0;
+    int fitWidth = 0, fitHeight = 0;  // images: scaled down to fit after decoding (0: as sent)
     std::string body;
     std::string reason;  // reason phrase of the latest status line
     bool overCap = false;
@@ -104,7 +106,8 @@ public:
     ~ClientCore() { shutdown(); }
 
     template <class R>
-    RequestHandle<R> start(Kind kind, std::string url, std::function<void(const R&)> onDone) {
+    RequestHandle<R> start(Kind kind, std::string url, std::function<void(const R&)> onDone, int fitWidth = 0,
+                           int fitHeight = 0) {
         auto state = std::make_shared<RequestState<R>>();
         state->id = nextId_++;
         state->core = weak_from_this();
@@ -125,6 +128,8 @@ public:
         t->kind = kind;
         t->url = std::move(url);
         t->cap = options_.maxBodyBytes;
+        t->fitWidth = fitWidth;
+        t->fitHeight = fitHeight;
         {
             std::lock_guard lock(mutex_);
             incoming_.push_back(std::move(t));
@@ -390,6 +395,8 @@ private:
             ImageResult r;
             if (kind == ResultKind::Success) {
                 r = decodeImage(t.body, options_.maxImageWidth, options_.maxImageHeight);
+                // Here, on the worker: only the scaled copy ever reaches the game.
+                fitImage(r, t.fitWidth, t.fitHeight);
             } else {
                 r.kind = kind;
                 r.error = std::move(error);
@@ -435,6 +442,15 @@ void cancelTransfer(ClientCore& core, std::uint64_t id) {
 
 }  // namespace detail
 
+bool isWebAddress(std::string_view url) {
+    auto scheme = [&](std::string_view s) {
+        return url.size() > s.size() && std::equal(s.begin(), s.end(), url.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return scheme("http://") || scheme("https://");
+}
+
 Client::Client(Options options) : core_(std::make_shared<detail::ClientCore>(std::move(options))) {}
 
 Client::~Client() {
@@ -447,6 +463,11 @@ TextRequest Client::getText(std::string url, std::function<void(const TextResult
 
 ImageRequest Client::getImage(std::string url, std::function<void(const ImageResult&)> onDone) {
     return core_->start<ImageResult>(detail::Kind::Image, std::move(url), std::move(onDone));
+}
+
+ImageRequest Client::getImage(std::string url, int fitWidth, int fitHeight,
+                              std::function<void(const ImageResult&)> onDone) {
+    return core_->start<ImageResult>(detail::Kind::Image, std::move(url), std::move(onDone), fitWidth, fitHeight);
 }
 
 int Client::poll() {

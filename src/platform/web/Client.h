@@ -17,12 +17,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/web/Options.h"
 #include "platform/web/RequestHandle.h"
 #include "platform/web/Result.h"
 
 namespace web {
+
+// True for an address the client may be given: "http://" or "https://" (any case) and something
+// after it. Addresses from settings or from the network are checked with this first.
+bool isWebAddress(std::string_view url);
 
 class Client {
 public:
@@ -36,6 +41,10 @@ public:
     TextRequest getText(std::string url, std::function<void(const TextResult&)> onDone = {});
     // Starts a GET whose body must be a PNG or JPEG; it is decoded to RGBA8 before it is handed back.
     ImageRequest getImage(std::string url, std::function<void(const ImageResult&)> onDone = {});
+    // The same, scaled down after decoding (on the worker, keeping the shape) to fit
+    // fitWidth x fitHeight, so that a large image never stays in memory at full size.
+    ImageRequest getImage(std::string url, int fitWidth, int fitHeight,
+                          std::function<void(const ImageResult&)> onDone = {});
 
     // Hands over the results finished so far: marks their handles done and runs their callbacks,
     // in the order the transfers finished. Returns how many were handed over.

@@ -590,3 +590,17 @@ TEST_F(WebClientTest, RequestsAfterShutdownAreCancelledAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Addresses from settings and from the network: only http and https are ever requested (a feed
+// address "5" would otherwise be asked of a host named "5").
+TEST(WebAddress, OnlyHttpAndHttpsWithSomethingAfterTheScheme) {
+    for (const char* good : {"http://127.0.0.1/x", "https://example.org/", "HTTPS://EXAMPLE.ORG/a", "Http://h"})
+        EXPECT_TRUE(web::isWebAddress(good)) << good;
+    for (const char* bad : {"5", "", "http://", "https://", "file:///etc/passwd", "ftp://127.0.0.1/x",
+                            "gopher://h/", "httpx://h/", " http://h/", "//h/x", "h/x.json", "data:text/plain,1"})
+        EXPECT_FALSE(web::isWebAddress(bad)) << bad;
+}
+
+}  // namespace
