@@ -574,11 +574,14 @@ void Engine::activate(std::shared_ptr<SceneData> data) {
 }
 
 std::string Engine::validateScene(const std::string& name) {
-    auto data = readScene(name);
-    SceneBuilder builder(*this, sceneLabel(*data), false);
+    return validateSceneData(*readScene(name));
+}
+
+std::string Engine::validateSceneData(const SceneData& data) {
+    SceneBuilder builder(*this, sceneLabel(data), false);
     std::vector<GameObject*> roots;
     std::string err;
-    if (!stageScene(*data, builder, roots, err)) return err;
+    if (!stageScene(data, builder, roots, err)) return err;
     for (auto it = builder.created().rbegin(); it != builder.created().rend(); ++it) discardStaged(*it);
     return {};
 }

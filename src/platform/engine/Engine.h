@@ -182,6 +182,8 @@ public:
     // Builds a scene's objects without bringing them to life, then discards them. Returns the
     // error line, or an empty string when the scene is good.
     std::string validateScene(const std::string& name);
+    // The same for a scene already read (or made from text with parseSceneText).
+    std::string validateSceneData(const SceneData& data);
 
     // Prefabs: the parsed file, and the template object built from it once (never live; copy it
     // with instantiate).
