@@ -97,7 +97,8 @@ for entry in "${pids[@]}"; do
     if ! wait "$pid" 2>/dev/null; then :; fi
 done
 for n in "${names[@]}"; do
-    stats="$(grep -E 'stat::number_of_executed_units|Done [0-9]+ runs' "$logs/$n.log" | tail -1 || true)"
+    # One process: its final stats; fork mode: the parent's last progress line (total runs).
+    stats="$(grep -E 'stat::number_of_executed_units|Done [0-9]+ runs|^#[0-9]+: cov' "$logs/$n.log" | tail -1 || true)"
     if ls "$build/findings/$n"/* >/dev/null 2>&1 || grep -qE 'ERROR: (AddressSanitizer|libFuzzer|UndefinedBehaviorSanitizer)|runtime error|broken promise' "$logs/$n.log"; then
         failed+=("$n")
         echo "fuzz $n: FINDING (see $logs/$n.log and $build/findings/$n/)"

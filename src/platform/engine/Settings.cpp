@@ -41,7 +41,8 @@ std::string errorText(int err) {
 
 // Reads the whole file. Returns 0, or an errno value (ENOENT when there is no file).
 int readWhole(const fs::path& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in place of the file must not hang the start; it is then no regular file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     struct stat st {};
     int err = 0;

@@ -107,6 +107,11 @@ TEST(AnimatorControllerLoad, RejectsABadFileWithOneLineNamingThePlaceAndTheFault
     const std::string g = kGood;
     const BadCase cases[] = {
         {"malformed", edit(g, "\"states\": [", "\"states\" ["), "not valid JSON: "},
+        // The library throws a range error, not a parse error, for a number past a double.
+        {"number out of range", edit(g, "\"length\": 0.5", "\"length\": 1e400"),
+         "not valid JSON: number overflow parsing '1e400'"},
+        {"nested too deeply", R"({"type": "controller", "states": )" + std::string(5000, '[') + std::string(5000, ']') + "}",
+         "nested more than 64 levels deep"},
         {"not a controller", edit(g, "\"type\": \"controller\"", "\"type\": \"clips\""),
          "type: must be \"controller\", found \"clips\""},
         {"unknown top key", edit(g, "\"name\": \"test\"", "\"nmae\": \"test\""), "nmae: unknown key"},

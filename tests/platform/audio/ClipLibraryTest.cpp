@@ -93,6 +93,9 @@ TEST(AudioClipLibrary, ABadFileChangesNothing) {
         {R"({"sampleRate":1000,"clips":[]})", "two: sampleRate must be a whole number from 8000 to 96000"},
         {R"([1,2])", "two: must be an object with a 'clips' list"},
         {R"({"clips":[{"name":"new",)", "two: not valid JSON: "},
+        // A range error of the library, not a parse error: it used to escape and abort the game.
+        {R"({"clips":[{"name":"new","recipe":"tone","frequency":1e400,"length":0.1}]})",
+         "two: not valid JSON: number overflow parsing '1e400'"},
     };
     for (const Case& c : cases) {
         eng::LogCapture log;

@@ -405,6 +405,18 @@ TEST_F(SettingsTest, FolderInPlaceOfTheFileIsMovedAside) {
     EXPECT_EQ(Settings(file_).getInt("Cash"), 1);
 }
 
+// Opening a FIFO for reading waits for a writer: the start would hang before anything is shown.
+TEST_F(SettingsTest, FifoInPlaceOfTheFileIsMovedAsideWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    eng::LogCapture log;
+    Settings s(file_);
+    ASSERT_EQ(errorLines(log).size(), 1u);
+    EXPECT_NE(errorLines(log)[0].find("is damaged (cannot read it"), std::string::npos) << errorLines(log)[0];
+    s.setInt("Cash", 1);
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(Settings(file_).getInt("Cash"), 1);
+}
+
 TEST_F(SettingsTest, UnknownTopLevelFieldsAreKeptAcrossSaves) {
     writeText(file_,
               R"({"format": 1, "ints": {"Cash": 5}, "cloud": {"id": "abc", "at": [1, 2]}, "note": null})");
