@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
         *) names+=("$1"); shift ;;
     esac
 done
-all=(settings config scene anim clips inventory feed navmesh image)
+all=(settings config scene anim clips inventory feed navmesh image assets)
 [ ${#names[@]} -eq 0 ] && names=("${all[@]}")
 
 cxx="$(command -v clang++-14 || command -v clang++ || true)"
@@ -53,6 +53,7 @@ seed() {
         inventory) cp -n "$root"/assets/ads/*.json "$dir"/ ;;
         navmesh) cp -n "$root"/assets/scenes/*.navmesh "$dir"/ ;;
         image) "$build/fuzz/make_image_seeds" "$root/assets" "$dir" >/dev/null ;;
+        assets) cp -n "$root"/assets/textures/*.json "$root"/assets/materials/*.json "$root"/assets/models/*.json "$dir"/ ;;
     esac
 }
 
