@@ -39,7 +39,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DHUNT_FUZZ=ON -DHUNT_TESTS=OFF -DHUNT_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_all
+cmake --build "$build" -j"${HUNT_BUILD_JOBS:-$(nproc)}" --target fuzz_all
 
 # Seeds from the shipped assets, per harness.
 seed() {
