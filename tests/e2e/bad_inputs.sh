@@ -28,7 +28,9 @@ check() {
     local out="$work/out" err="$work/err" rc
     timeout 120 "$hunt" "$@" >"$out" 2>"$err"
     rc=$?
-    if [ "$rc" != "$want" ] || ! grep -qF -- "$text" "$err" || grep -qE 'terminate called|Aborted|AddressSanitizer' "$err"; then
+    # An empty text asks only for the exit code (grep finds no line in an empty file).
+    if [ "$rc" != "$want" ] || { [ -n "$text" ] && ! grep -qF -- "$text" "$err"; } ||
+        grep -qE 'terminate called|Aborted|AddressSanitizer' "$err"; then
         echo "FAIL: hunt ${*:0:6}... exited $rc (want $want), stderr:"
         head -c 600 "$err"
         echo
