@@ -108,5 +108,5 @@ for n in "${names[@]}"; do
     fi
 done
 total=${#names[@]}
-echo "${#failed[@]} failed, $((total - ${#failed[@]})) passed"
+echo "$((total - ${#failed[@]})) passed, ${#failed[@]} failed"
 [ ${#failed[@]} -eq 0 ]
