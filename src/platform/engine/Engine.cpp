@@ -193,7 +193,10 @@ GameObject* Engine::createObject(std::string name) {
 void Engine::discardStaged(GameObject* obj) {
     if (!obj || obj->live_) return;
     if (Transform* p = obj->transform_.parent_) std::erase(p->children_, &obj->transform_);
-    for (Transform* c : obj->transform_.children_) c->parent_ = nullptr;
+    for (Transform* c : obj->transform_.children_) {
+        c->parent_ = nullptr;
+        c->invalidate();
+    }
     const int idx = obj->listIndex_;
     if (idx >= 0 && static_cast<size_t>(idx) < owned_.size() &&
         owned_[static_cast<size_t>(idx)].get() == obj) {
@@ -397,6 +400,7 @@ void Engine::destroyNow(GameObject& root) {
     if (!refs.front().get()) return;  // an onDestroy destroyed it already
     if (Transform* p = root.transform_.parent_) std::erase(p->children_, &root.transform_);
     root.transform_.parent_ = nullptr;
+    root.transform_.invalidate();
     for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
         GameObject* o = it->get();
         if (!o) continue;
@@ -448,6 +452,7 @@ GameObject* Engine::cloneTree(const GameObject& src, Transform* parent,
         o->transform_.parent_ = parent;
         parent->children_.push_back(&o->transform_);
     }
+    o->transform_.invalidate();
     map[const_cast<GameObject*>(&src)] = o;
     for (auto& sc : src.components_) {
         std::unique_ptr<Component> c = sc->type_->create();
@@ -486,6 +491,7 @@ GameObject* Engine::instantiate(const GameObject& source, const vec3& position, 
     }
     root->transform_.pos_ = position;
     root->transform_.rot_ = glm::normalize(rotation);
+    root->transform_.invalidate();
     // Parents come first, so registerLive resolves the active flags top-down.
     for (GameObject* o : subtree(*root)) registerLive(*o, scene_.handle);
     callAwakeAndEnable(*root);

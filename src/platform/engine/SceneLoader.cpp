@@ -174,6 +174,7 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
         if (parent) {
             o->transform_.parent_ = parent;
             parent->children_.push_back(&o->transform_);
+            o->transform_.invalidate();
         }
     }
     if (!id.empty()) ids_[id] = o;
@@ -203,18 +204,21 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
         if (!FieldTraits<vec3>::read(j["position"], p, *this, why))
             return err = fail(label, "position: " + why), nullptr;
         o->transform_.pos_ = p;
+        o->transform_.invalidate();
     }
     if (j.contains("rotation")) {
         quat q;
         if (!FieldTraits<quat>::read(j["rotation"], q, *this, why))
             return err = fail(label, "rotation: " + why), nullptr;
         o->transform_.rot_ = q;
+        o->transform_.invalidate();
     }
     if (j.contains("scale")) {
         vec3 s;
         if (!FieldTraits<vec3>::read(j["scale"], s, *this, why))
             return err = fail(label, "scale: " + why), nullptr;
         o->transform_.scale_ = s;
+        o->transform_.invalidate();
     }
     if (j.contains("components") && !addComponents(*o, j["components"], scope, label, err)) return nullptr;
     if (j.contains("children")) {

@@ -15,25 +15,40 @@ glm::mat4 Transform::localMatrix() const {
     return m;
 }
 
-glm::mat4 Transform::localToWorld() const {
-    return parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
+void Transform::refreshWorld() const {
+    // The same arithmetic as walking the chain on every call, so cached values are bit for bit
+    // what they always were.
+    if (parent_) {
+        const World& p = parent_->world();
+        world_.matrix = p.matrix * localMatrix();
+        world_.position = vec3(p.matrix * glm::vec4(pos_, 1.0f));
+        world_.rotation = glm::normalize(p.rotation * rot_);
+        world_.scale = p.scale * scale_;
+    } else {
+        world_.matrix = localMatrix();
+        world_.position = pos_;
+        world_.rotation = rot_;
+        world_.scale = scale_;
+    }
+    worldDirty_ = false;
 }
 
-vec3 Transform::position() const {
-    return parent_ ? vec3(parent_->localToWorld() * glm::vec4(pos_, 1.0f)) : pos_;
+void Transform::invalidate() {
+    // A dirty transform has only dirty ones below it (a transform is refreshed after its parent),
+    // so there is nothing further to do.
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    ++worldVersion_;
+    for (Transform* c : children_) c->invalidate();
 }
 
 void Transform::setPosition(const vec3& p) {
-    pos_ = parent_ ? vec3(parent_->worldToLocal() * glm::vec4(p, 1.0f)) : p;
+    assign(pos_, parent_ ? vec3(parent_->worldToLocal() * glm::vec4(p, 1.0f)) : p);
 }
-
-quat Transform::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * rot_) : rot_; }
 
 void Transform::setRotation(const quat& q) {
-    rot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    assign(rot_, parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q));
 }
-
-vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * scale_ : scale_; }
 
 vec3 Transform::transformPoint(const vec3& p) const { return vec3(localToWorld() * glm::vec4(p, 1.0f)); }
 
@@ -51,7 +66,7 @@ void Transform::rotate(const vec3& axis, float degrees, Space space) {
     if (len < 1e-9f) return;
     const quat q = glm::angleAxis(glm::radians(degrees), axis / len);
     if (space == Space::Self)
-        rot_ = glm::normalize(rot_ * q);
+        assign(rot_, glm::normalize(rot_ * q));
     else
         setRotation(q * rotation());
 }
@@ -67,11 +82,13 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    invalidate();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         const vec3 ps = parent_ ? parent_->lossyScale() : vec3(1.0f);
-        scale_ = vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+        assign(scale_, vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                            ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     GameObject& o = gameObject();
     if (o.live_) o.engine().activationChanged(o);

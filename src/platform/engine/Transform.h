@@ -1,6 +1,11 @@
 #pragma once
 // Position, rotation and scale of a game object relative to its parent. World values are
-// computed through the parent chain when asked for.
+// computed through the parent chain when first asked for and kept until this transform or one
+// above it changes (a local value, the parent), so that reading them is cheap however deep the
+// object sits. worldVersion() changes whenever the world pose may have changed: a system that
+// mirrors transforms (physics) compares it with the one it last saw and skips everything else.
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,28 +26,31 @@ public:
     GameObject& gameObject() const { return *owner_; }
 
     const vec3& localPosition() const { return pos_; }
-    void setLocalPosition(const vec3& p) { pos_ = p; }
+    void setLocalPosition(const vec3& p) { assign(pos_, p); }
     const quat& localRotation() const { return rot_; }
-    void setLocalRotation(const quat& q) { rot_ = glm::normalize(q); }
+    void setLocalRotation(const quat& q) { assign(rot_, glm::normalize(q)); }
     const vec3& localScale() const { return scale_; }
-    void setLocalScale(const vec3& s) { scale_ = s; }
+    void setLocalScale(const vec3& s) { assign(scale_, s); }
     vec3 localEulerAngles() const { return quatToEuler(rot_); }
-    void setLocalEulerAngles(const vec3& deg) { rot_ = eulerToQuat(deg); }
+    void setLocalEulerAngles(const vec3& deg) { assign(rot_, eulerToQuat(deg)); }
 
-    vec3 position() const;
+    vec3 position() const { return world().position; }
     void setPosition(const vec3& p);
-    quat rotation() const;
+    quat rotation() const { return world().rotation; }
     void setRotation(const quat& q);
     vec3 eulerAngles() const { return quatToEuler(rotation()); }
     void setEulerAngles(const vec3& deg) { setRotation(eulerToQuat(deg)); }
-    vec3 lossyScale() const;
+    vec3 lossyScale() const { return world().scale; }
+
+    // Changes (wrapping round) whenever the world pose of this transform may have changed.
+    uint32_t worldVersion() const { return worldVersion_; }
 
     vec3 forward() const { return rotation() * vec3(0, 0, 1); }
     vec3 right() const { return rotation() * vec3(1, 0, 0); }
     vec3 up() const { return rotation() * vec3(0, 1, 0); }
 
     glm::mat4 localMatrix() const;
-    glm::mat4 localToWorld() const;
+    glm::mat4 localToWorld() const { return world().matrix; }
     glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
     vec3 transformPoint(const vec3& p) const;
     vec3 transformDirection(const vec3& d) const { return rotation() * d; }
@@ -72,12 +80,49 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class SceneBuilder;
+
+    struct World {
+        glm::mat4 matrix{1.0f};
+        vec3 position{0.0f};
+        quat rotation{1, 0, 0, 0};
+        vec3 scale{1.0f};
+    };
+    const World& world() const {
+        if (worldDirty_) refreshWorld();
+        return world_;
+    }
+    void refreshWorld() const;
+    // The world values of this transform and everything below it are out of date. Called after
+    // every write of a local value or of the parent (the engine's own writes included).
+    void invalidate();
+    template <class V>
+    void assign(V& field, const V& value) {
+        // Writing the same value again (an agent standing still) moves nothing below it.
+        if (sameBits(field, value)) return;
+        field = value;
+        invalidate();
+    }
+    template <class V>
+    static bool sameBits(const V& a, const V& b);
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     vec3 pos_{0.0f};
     quat rot_{1, 0, 0, 0};
     vec3 scale_{1.0f};
+    // The cache: world values are current while worldDirty_ is false. A transform whose parent is
+    // dirty is dirty too, so invalidating stops at the first transform that already is.
+    mutable World world_;
+    mutable bool worldDirty_ = true;
+    uint32_t worldVersion_ = 0;
 };
+
+template <class V>
+bool Transform::sameBits(const V& a, const V& b) {
+    // Bit for bit: -0 is not +0 (the two can give other angles later).
+    static_assert(sizeof(V) % sizeof(float) == 0);
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
 
 }  // namespace eng

@@ -64,9 +64,11 @@ protected:
     void reportSetUpError(const std::string& what) const;
 
     ColliderId id_;
-    // What the physics world was last told, so that unchanged transforms cost a compare only.
+    // What the physics world was last told, so that unchanged transforms cost a compare only:
+    // the transform's world version when the pose below was read from it.
     eng::vec3 syncedPosition_{0.0f};
     eng::quat syncedRotation_{1, 0, 0, 0};
+    uint32_t syncedVersion_ = 0;
     int syncedLayer_ = -1;
 
 private:

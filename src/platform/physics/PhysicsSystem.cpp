@@ -103,6 +103,8 @@ void PhysicsSystem::syncTransforms() {
             c->syncedLayer_ = layer;
         }
         const eng::Transform& t = c->transform();
+        // Nothing on the way up from it moved since the last look: nothing to tell.
+        if (t.worldVersion() == c->syncedVersion_) continue;
         const eng::vec3 p = t.position();
         const eng::quat q = t.rotation();
         // For a simulated body the last pose written back is what the world holds; anything else
@@ -112,6 +114,7 @@ void PhysicsSystem::syncTransforms() {
             c->syncedPosition_ = p;
             c->syncedRotation_ = q;
         }
+        c->syncedVersion_ = t.worldVersion();
     }
 }
 
@@ -149,6 +152,7 @@ void PhysicsSystem::writeBack() {
         // matrix can round a little).
         c->syncedPosition_ = t.position();
         c->syncedRotation_ = t.rotation();
+        c->syncedVersion_ = t.worldVersion();
     }
 }
 
