@@ -89,6 +89,11 @@ PhysicsWorld::Impl::Impl() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // New pairs are looked for once per step, tree against tree, instead of by every collider that
+    // moves the moment it moves: thousands of animals moving each step cost a few tree updates,
+    // not a tree search each. Queries read the trees, which are kept current, so they are not
+    // affected.
+    broadphase->m_deferedcollide = true;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       config.get());
