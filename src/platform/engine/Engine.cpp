@@ -576,6 +576,14 @@ void Engine::activate(std::shared_ptr<SceneData> data) {
         Ref<GameObject> ref(r);
         if (ref) callAwakeAndEnable(*r);
     }
+    // The types' scene hooks, each once, in the order the scene first names them.
+    std::vector<void (*)(Engine&)> hooks;
+    for (const GameObject* o : objectList_)
+        if (o && o->scene_ == scene_.handle)
+            for (auto& c : o->components_)
+                if (auto h = c->type_->sceneLoaded; h && std::find(hooks.begin(), hooks.end(), h) == hooks.end())
+                    hooks.push_back(h);
+    for (auto h : hooks) h(*this);
     forEachSystem([&](Subsystem& s) { s.sceneLoaded(*this, scene_); });
 }
 

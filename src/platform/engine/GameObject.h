@@ -35,7 +35,11 @@ public:
     void setTag(std::string t) { tag_ = std::move(t); }
     bool compareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void setLayer(int l) { layer_ = l; }
+    void setLayer(int l) {
+        if (layer_ == l) return;
+        layer_ = l;
+        transform_.markChanged();  // physics mirrors the layer
+    }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }

@@ -34,6 +34,7 @@ namespace eng {
 
 using Json = nlohmann::json;
 class GameObject;
+class Engine;
 
 // The first component of `o` (or of the object `o` is a component of) that passes `pred`.
 Component* firstComponentOf(Object* o, const std::function<bool(Component*)>& pred);
@@ -94,6 +95,11 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
     uint32_t hooks = 0;
     std::vector<int> methodById;
+    // Called once for each loaded scene that holds a component of this type (switched on or
+    // not), after its objects woke and before the subsystems hear that it loaded: the type makes
+    // sure the subsystem it works with exists, so that the subsystem prepares for the scene while
+    // it loads rather than when the first such component appears later.
+    void (*sceneLoaded)(Engine&) = nullptr;
 
     const FieldInfo* field(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
@@ -355,7 +361,11 @@ public:
             info_.fields.push_back(std::move(f));
         }
         for (const MethodInfo& bm : b.methods) info_.methods.push_back(bm);
+        if (!info_.sceneLoaded) info_.sceneLoaded = b.sceneLoaded;
     }
+
+    // See TypeInfo::sceneLoaded.
+    void onSceneLoaded(void (*hook)(Engine&)) { info_.sceneLoaded = hook; }
 
 private:
     MethodInfo begin(std::string name, int arity, std::string argName) {

@@ -1,6 +1,7 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/engine/Engine.h"
 
@@ -19,13 +20,12 @@ void Transform::refreshWorld() const {
     // The same arithmetic as walking the chain on every call, so cached values are bit for bit
     // what they always were.
     if (parent_) {
+        const glm::mat4& m = parent_->matrix();
         const World& p = parent_->world();
-        world_.matrix = p.matrix * localMatrix();
-        world_.position = vec3(p.matrix * glm::vec4(pos_, 1.0f));
+        world_.position = vec3(m * glm::vec4(pos_, 1.0f));
         world_.rotation = glm::normalize(p.rotation * rot_);
         world_.scale = p.scale * scale_;
     } else {
-        world_.matrix = localMatrix();
         world_.position = pos_;
         world_.rotation = rot_;
         world_.scale = scale_;
@@ -33,13 +33,52 @@ void Transform::refreshWorld() const {
     worldDirty_ = false;
 }
 
+void Transform::refreshMatrix() const {
+    matrix_ = parent_ ? parent_->matrix() * localMatrix() : localMatrix();
+    matrixDirty_ = false;
+}
+
 void Transform::invalidate() {
-    // A dirty transform has only dirty ones below it (a transform is refreshed after its parent),
-    // so there is nothing further to do.
-    if (worldDirty_) return;
-    worldDirty_ = true;
-    ++worldVersion_;
+    // Nothing below an out-of-date transform is up to date: nothing further to do.
+    if (worldDirty_ && matrixDirty_) return;
+    worldDirty_ = matrixDirty_ = true;
+    if (moved_) queue();
     for (Transform* c : children_) c->invalidate();
+}
+
+void Transform::queue() {
+    if (movedSlot_ >= 0) return;
+    movedSlot_ = static_cast<int>(moved_->items_.size());
+    moved_->items_.push_back(this);
+    ++moved_->queued_;
+}
+
+void Transform::follow(MovedTransforms& list) {
+    assert((!moved_ || moved_ == &list) && "a transform is followed with one list");
+    moved_ = &list;
+    ++followers_;
+    if (worldDirty_) queue();
+}
+
+void Transform::unfollow() {
+    if (followers_ <= 0 || --followers_ > 0) return;
+    if (movedSlot_ >= 0) {
+        moved_->items_[static_cast<size_t>(movedSlot_)] = nullptr;
+        --moved_->queued_;
+        movedSlot_ = -1;
+    }
+    moved_ = nullptr;
+}
+
+void Transform::markChanged() {
+    if (moved_) queue();
+}
+
+Transform::~Transform() {
+    if (movedSlot_ >= 0) {
+        moved_->items_[static_cast<size_t>(movedSlot_)] = nullptr;
+        --moved_->queued_;
+    }
 }
 
 void Transform::setPosition(const vec3& p) {

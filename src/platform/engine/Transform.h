@@ -2,8 +2,8 @@
 // Position, rotation and scale of a game object relative to its parent. World values are
 // computed through the parent chain when first asked for and kept until this transform or one
 // above it changes (a local value, the parent), so that reading them is cheap however deep the
-// object sits. worldVersion() changes whenever the world pose may have changed: a system that
-// mirrors transforms (physics) compares it with the one it last saw and skips everything else.
+// object sits. A system that mirrors transforms (physics, for its colliders) follows the ones it
+// needs with a MovedTransforms list and is told which of them moved, instead of looking at all.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -14,8 +14,31 @@
 namespace eng {
 
 class GameObject;
+class Transform;
 
 enum class Space { Self, World };
+
+// The followed transforms whose world pose changed (a local value of theirs or of one above
+// them, or their parent) since they were last taken off the list, each at most once, in the
+// order they first changed. One list per follower system; it must outlive what it follows.
+class MovedTransforms {
+public:
+    MovedTransforms() = default;
+    MovedTransforms(const MovedTransforms&) = delete;
+    MovedTransforms& operator=(const MovedTransforms&) = delete;
+
+    bool empty() const { return queued_ == 0; }
+    // Empties the list, calling f(Transform&) for each transform on it with its world values
+    // already brought up to date. f must not destroy objects; what it moves waits for the next take.
+    template <class F>
+    void take(F&& f);
+
+private:
+    friend class Transform;
+    std::vector<Transform*> items_;  // a destroyed transform leaves a null
+    std::vector<Transform*> taking_;
+    size_t queued_ = 0;
+};
 
 class Transform {
 public:
@@ -42,15 +65,13 @@ public:
     void setEulerAngles(const vec3& deg) { setRotation(eulerToQuat(deg)); }
     vec3 lossyScale() const { return world().scale; }
 
-    // Changes (wrapping round) whenever the world pose of this transform may have changed.
-    uint32_t worldVersion() const { return worldVersion_; }
 
     vec3 forward() const { return rotation() * vec3(0, 0, 1); }
     vec3 right() const { return rotation() * vec3(1, 0, 0); }
     vec3 up() const { return rotation() * vec3(0, 1, 0); }
 
     glm::mat4 localMatrix() const;
-    glm::mat4 localToWorld() const { return world().matrix; }
+    glm::mat4 localToWorld() const { return matrix(); }
     glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
     vec3 transformPoint(const vec3& p) const;
     vec3 transformDirection(const vec3& d) const { return rotation() * d; }
@@ -76,13 +97,23 @@ public:
     int siblingIndex() const;
     bool isChildOf(const Transform& other) const;  // other is this or an ancestor
 
+    // Puts this transform on `list` whenever its world pose changes, and at once when it is not
+    // up to date. Counted: every follow is matched by one unfollow; one list per transform.
+    void follow(MovedTransforms& list);
+    void unfollow();
+    // Puts a followed transform on its list without a change of pose: its followers mirror more
+    // than the pose (physics mirrors the object's layer).
+    void markChanged();
+
+    ~Transform();
+
 private:
     friend class GameObject;
     friend class Engine;
     friend class SceneBuilder;
+    friend class MovedTransforms;
 
     struct World {
-        glm::mat4 matrix{1.0f};
         vec3 position{0.0f};
         quat rotation{1, 0, 0, 0};
         vec3 scale{1.0f};
@@ -91,10 +122,18 @@ private:
         if (worldDirty_) refreshWorld();
         return world_;
     }
+    // Kept apart: most readers want the pose only, and a child's pose needs its parent's matrix,
+    // not its own.
+    const glm::mat4& matrix() const {
+        if (matrixDirty_) refreshMatrix();
+        return matrix_;
+    }
     void refreshWorld() const;
+    void refreshMatrix() const;
     // The world values of this transform and everything below it are out of date. Called after
     // every write of a local value or of the parent (the engine's own writes included).
     void invalidate();
+    void queue();
     template <class V>
     void assign(V& field, const V& value) {
         // Writing the same value again (an agent standing still) moves nothing below it.
@@ -111,12 +150,34 @@ private:
     vec3 pos_{0.0f};
     quat rot_{1, 0, 0, 0};
     vec3 scale_{1.0f};
-    // The cache: world values are current while worldDirty_ is false. A transform whose parent is
-    // dirty is dirty too, so invalidating stops at the first transform that already is.
+    // The cache: the world pose is current while worldDirty_ is false, the matrix while
+    // matrixDirty_ is. Below a transform with both out of date everything has both out of date
+    // (a transform is refreshed from its parent), so invalidating stops there.
     mutable World world_;
+    mutable glm::mat4 matrix_{1.0f};
     mutable bool worldDirty_ = true;
-    uint32_t worldVersion_ = 0;
+    mutable bool matrixDirty_ = true;
+    // Following: a followed transform that is not up to date is always on its list.
+    MovedTransforms* moved_ = nullptr;
+    int movedSlot_ = -1;  // its place on the list while it is on it
+    int followers_ = 0;
 };
+
+template <class F>
+void MovedTransforms::take(F&& f) {
+    taking_.swap(items_);
+    items_.clear();
+    queued_ = 0;
+    // Off the list first: what f moves goes on the new one.
+    for (Transform* t : taking_)
+        if (t) t->movedSlot_ = -1;
+    for (Transform* t : taking_) {
+        if (!t) continue;
+        t->world();
+        f(*t);
+    }
+    taking_.clear();
+}
 
 template <class V>
 bool Transform::sameBits(const V& a, const V& b) {

@@ -19,6 +19,8 @@ void NavMeshAgent::bind(eng::Binder<NavMeshAgent>& b) {
     b.method("setDestination", &NavMeshAgent::setDestination);
     b.method("warp", &NavMeshAgent::warp);
     b.method("resetPath", &NavMeshAgent::resetPath);
+    // A scene with agents only in templates (a spawner's) still gets its mesh as it loads.
+    b.onSceneLoaded([](eng::Engine& e) { e.system<NavigationSystem>(); });
 }
 
 AgentParams NavMeshAgent::params() const {

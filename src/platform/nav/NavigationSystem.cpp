@@ -149,15 +149,23 @@ void NavigationSystem::reset() {
     playerSearchFrame_ = -1000;
 }
 
+bool NavigationSystem::hasAgents(eng::Engine& engine, const eng::Scene& scene) {
+    for (eng::GameObject* o : engine.objects())
+        if (o && o->sceneHandle() == scene.handle && o->getComponent<NavMeshAgent>()) return true;
+    return false;
+}
+
 void NavigationSystem::sceneActivating(eng::Engine& engine, const eng::Scene& scene) {
     reset();
     // Only a scene with agents pays for a mesh; an agent made later builds it then.
-    for (eng::GameObject* o : engine.objects()) {
-        if (o && o->sceneHandle() == scene.handle && o->getComponent<NavMeshAgent>()) {
-            ensure(engine);
-            return;
-        }
-    }
+    if (hasAgents(engine, scene)) ensure(engine);
+}
+
+void NavigationSystem::sceneLoaded(eng::Engine& engine, const eng::Scene& scene) {
+    // This system may have been made during the load (by the agents' scene hook, or the first
+    // agent to wake), after the scene activated: the mesh is still made now, not at the first
+    // spawn in the middle of play.
+    if (sceneHandle_ != scene.handle && hasAgents(engine, scene)) ensure(engine);
 }
 
 bool NavigationSystem::ensure(eng::Engine& engine) {

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's navigation: the active scene's navigation mesh and the crowd of its agents.
 //
-// The mesh. When a scene activates and any of its objects carries a NavMeshAgent (or later, when
-// the first agent appears), the mesh is made from the scene's geometry: every enabled, solid
+// The mesh. When a scene loads and any of its objects carries a NavMeshAgent, switched on or not
+// (templates that a spawner copies count), or later, when the first agent appears in a scene
+// without one, the mesh is made from the scene's geometry: every enabled, solid
 // collider on an active object whose layer is in the scene's navigation layers (Default and
 // Ground unless the scene says otherwise), except colliders that move (those with a Rigidbody,
 // character controllers, and colliders on an agent's own object or below it). Walkable ground is
@@ -49,6 +50,7 @@ public:
     static NavigationSystem& get() { return eng::engine().system<NavigationSystem>(); }
 
     void sceneActivating(eng::Engine& engine, const eng::Scene& scene) override;
+    void sceneLoaded(eng::Engine& engine, const eng::Scene& scene) override;
     void lateFrame(eng::Engine& engine, float dt) override;
 
     // The active scene's mesh and crowd, made now if they are not there yet. Null when the scene
@@ -75,6 +77,7 @@ public:
 
 private:
     bool ensure(eng::Engine& engine);
+    static bool hasAgents(eng::Engine& engine, const eng::Scene& scene);
     void reset();
     eng::GameObject* player(eng::Engine& engine);
 

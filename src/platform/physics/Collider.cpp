@@ -73,7 +73,6 @@ void Collider::onEnable() {
     }
     syncedPosition_ = transform().position();
     syncedRotation_ = transform().rotation();
-    syncedVersion_ = transform().worldVersion();
     syncedLayer_ = layer();
     w.setPose(id_, Pose{syncedPosition_, syncedRotation_});
     if (w.layer(id_) != syncedLayer_) w.setLayer(id_, syncedLayer_);

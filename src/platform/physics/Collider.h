@@ -64,11 +64,9 @@ protected:
     void reportSetUpError(const std::string& what) const;
 
     ColliderId id_;
-    // What the physics world was last told, so that unchanged transforms cost a compare only:
-    // the transform's world version when the pose below was read from it.
+    // What the physics world was last told, so that a transform that moved back costs a compare.
     eng::vec3 syncedPosition_{0.0f};
     eng::quat syncedRotation_{1, 0, 0, 0};
-    uint32_t syncedVersion_ = 0;
     int syncedLayer_ = -1;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 // Inside of PhysicsWorld, shared by its source files only.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -102,6 +103,8 @@ struct PhysicsWorld::Impl {
     btTransform bulletTransform(const Record& r) const;
     Pose currentPose(const Record& r) const;
     void wakeAround(const Record& r);
+    // Brings the broad phase's bounds of `r` up to date after a change of its pose.
+    void updateBounds(Record& r);
     void forgetPairs(uint32_t serial);
     bool layersCollide(int a, int b) const { return (matrix[a] >> b) & 1u; }
 

@@ -82,10 +82,14 @@ void PhysicsSystem::slotRemove(std::vector<T*>& list, T* item) {
 }
 
 void PhysicsSystem::add(Collider* c) {
+    if (c->systemSlot_ >= 0) return;
     slotAdd(colliders_, c);
+    c->transform().follow(moved_);
 }
 void PhysicsSystem::remove(Collider* c) {
+    if (c->systemSlot_ < 0) return;
     slotRemove(colliders_, c);
+    c->transform().unfollow();
 }
 void PhysicsSystem::add(Rigidbody* b) {
     slotAdd(bodies_, b);
@@ -95,26 +99,34 @@ void PhysicsSystem::remove(Rigidbody* b) {
 }
 
 void PhysicsSystem::syncTransforms() {
-    for (Collider* c : colliders_) {
-        if (!c->id_) continue;
-        const int layer = c->gameObject().layer();
-        if (layer != c->syncedLayer_) {
-            world_.setLayer(c->id_, layer);
-            c->syncedLayer_ = layer;
-        }
-        const eng::Transform& t = c->transform();
-        // Nothing on the way up from it moved since the last look: nothing to tell.
-        if (t.worldVersion() == c->syncedVersion_) continue;
-        const eng::vec3 p = t.position();
-        const eng::quat q = t.rotation();
-        // For a simulated body the last pose written back is what the world holds; anything else
-        // is a move made in code, which teleports it.
-        if (p != c->syncedPosition_ || q != c->syncedRotation_) {
-            world_.setPose(c->id_, Pose{p, q});
-            c->syncedPosition_ = p;
-            c->syncedRotation_ = q;
-        }
-        c->syncedVersion_ = t.worldVersion();
+    if (moved_.empty()) return;
+    if (!colliderType_) colliderType_ = &eng::TypeRegistry::instance().require<Collider>();
+    moved_.take([this](eng::Transform& t) {
+        // Every live collider on the object (a type check, no cast through the hierarchy).
+        for (auto& comp : t.gameObject().components())
+            if (comp->typeInfo().isA(*colliderType_)) {
+                auto* c = static_cast<Collider*>(comp.get());
+                if (c->systemSlot_ >= 0) sync(*c);
+            }
+    });
+}
+
+void PhysicsSystem::sync(Collider& c) {
+    if (!c.id_) return;
+    const int layer = c.gameObject().layer();
+    if (layer != c.syncedLayer_) {
+        world_.setLayer(c.id_, layer);
+        c.syncedLayer_ = layer;
+    }
+    const eng::Transform& t = c.transform();
+    const eng::vec3 p = t.position();
+    const eng::quat q = t.rotation();
+    // For a simulated body the last pose written back is what the world holds; anything else
+    // is a move made in code, which teleports it.
+    if (p != c.syncedPosition_ || q != c.syncedRotation_) {
+        world_.setPose(c.id_, Pose{p, q});
+        c.syncedPosition_ = p;
+        c.syncedRotation_ = q;
     }
 }
 
@@ -152,7 +164,6 @@ void PhysicsSystem::writeBack() {
         // matrix can round a little).
         c->syncedPosition_ = t.position();
         c->syncedRotation_ = t.rotation();
-        c->syncedVersion_ = t.worldVersion();
     }
 }
 

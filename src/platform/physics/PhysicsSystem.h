@@ -29,7 +29,8 @@ public:
 
     void fixedStep(eng::Engine& engine, float dt) override;
 
-    // Pushes every live collider's transform (pose and layer) to the world.
+    // Pushes the pose and layer of every live collider whose transform moved (or whose object
+    // changed its layer) since the last sync to the world. The others cost nothing.
     void syncTransforms();
     // syncTransforms() at the first query of each frame; queries call it.
     void syncForQuery();
@@ -50,9 +51,13 @@ private:
     static void slotRemove(std::vector<T*>& list, T* item);
     void writeBack();
     void dispatch();
+    void sync(Collider& c);
 
     PhysicsWorld world_;
     std::vector<Collider*> colliders_;
+    // The transforms of the live colliders, followed: those that moved since the last sync.
+    eng::MovedTransforms moved_;
+    const eng::TypeInfo* colliderType_ = nullptr;
     std::vector<Rigidbody*> bodies_;
     std::vector<ContactEvent> events_;  // the step's events, copied before any handler runs
     int64_t syncedFrame_ = -1;

@@ -13,6 +13,10 @@ namespace {
 
 constexpr float kFriction = 0.8f;  // Bullet multiplies the two sides: 0.64 between two defaults
 constexpr float kMinMass = 1e-4f;
+// How far a collider without a body may move before its broad-phase leaf is refitted (Bullet's own
+// margin is 0.05: an animal walking would refit it every step or two). Queries and pairs test
+// the real shapes after the leaves, so a looser leaf costs a few more of those tests only.
+constexpr float kMovingStaticMargin = 0.5f;
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -301,6 +305,36 @@ void PhysicsWorld::Impl::rebuild(Record& r, const Shape* newShape) {
     addToWorld(r);
 }
 
+void PhysicsWorld::Impl::updateBounds(Record& r) {
+    if (r.kind() != Kind::Static) {
+        world->updateSingleAabb(r.object.get());
+        return;
+    }
+    // A collider without a body pairs with nothing of its own kind, so it stays among the fixed
+    // proxies wherever it is moved: its leaf is refitted in place. Bullet's own update would move
+    // it to the moving proxies (out of one tree, into the other) and back again two steps after it
+    // stops, and search both trees for partners each time. Pairs with moving proxies are still
+    // found in the step's search, which meets every moving proxy with the fixed tree.
+    auto* proxy = static_cast<btDbvtProxy*>(r.object->getBroadphaseHandle());
+    btVector3 lo, hi;
+    r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), lo, hi);
+    // The same slack as Bullet's update, for the contact threshold.
+    const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= slack;
+    hi += slack;
+    btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    btDbvt& tree = broadphase->m_sets[proxy->stage == btDbvtBroadphase::STAGECOUNT ? 1 : 0];
+    // A move within the leaf's margin leaves the tree as it is; a jump away refits without one.
+    if (Intersect(proxy->leaf->volume, box))
+        tree.update(proxy->leaf, box, kMovingStaticMargin);
+    else
+        tree.update(proxy->leaf, box);
+    proxy->m_aabbMin = lo;
+    proxy->m_aabbMax = hi;
+    // Pairs it left are dropped by the step's clean-up.
+    broadphase->m_needcleanup = true;
+}
+
 // A body asleep on a collider that goes away would float; wake whatever sits around it.
 void PhysicsWorld::Impl::wakeAround(const Record& r) {
     if (!r.inWorld) return;
@@ -562,7 +596,7 @@ void PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
         r->object->setInterpolationWorldTransform(xf);
         r->object->activate(true);
     }
-    if (r->inWorld) impl_->world->updateSingleAabb(r->object.get());
+    if (r->inWorld) impl_->updateBounds(*r);
 }
 
 glm::vec3 PhysicsWorld::scale(ColliderId id) const {

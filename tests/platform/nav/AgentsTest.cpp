@@ -155,6 +155,32 @@ TEST_F(NavAgentsTest, AgentsPlacedLaterJoinAndASceneWithoutGeometrySaysSoOnce) {
     EXPECT_EQ(w.find("A").transform().position(), vec3(0.0f));
 }
 
+TEST_F(NavAgentsTest, AgentsOnlyInSwitchedOffTemplatesGetTheMeshWithTheScene) {
+    // A spawner's scene: its animals are copies of a template that is switched off. A fresh engine
+    // has no navigation yet when the scene loads; the mesh must still be made then, not at the
+    // first copy in the middle of play.
+    const std::string scene = R"({"objects": [
+        {"name": "Ground", "layer": 10, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
+        {"name": "Templates", "active": false, "children": [
+            {"name": "Deer", "components": [{"type": "NavMeshAgent", "speed": 4}]}]}]})";
+    ASSERT_TRUE(w.loadJson("Waves", scene));
+    nav::NavigationSystem* made = w.engine().findSystem<nav::NavigationSystem>();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->source(), nav::NavigationSystem::Source::Built);
+    const nav::NavMesh* mesh = made->mesh();
+    eng::GameObject* copy = eng::instantiate(w.find("Templates/Deer"), vec3(5, 0, 5), eng::quat(1, 0, 0, 0));
+    auto* agent = copy->getComponent<nav::NavMeshAgent>();
+    ASSERT_TRUE(agent->isOnNavMesh());
+    EXPECT_EQ(made->mesh(), mesh);  // the one made with the scene
+    ASSERT_TRUE(agent->setDestination(vec3(-5, 0, 5)));
+    w.seconds(4.0);
+    EXPECT_NEAR(copy->transform().position().x, -5.0f, 0.15f);
+
+    // A scene without agents, even switched off, pays for no mesh.
+    ASSERT_TRUE(w.loadJson("Menu", R"({"objects": [{"name": "Ground", "components": [{"type": "BoxCollider"}]}]})"));
+    EXPECT_EQ(made->source(), nav::NavigationSystem::Source::None);
+}
+
 TEST_F(NavAgentsTest, FarAgentsGetCheaperAvoidanceWhenThereIsAPlayer) {
     ASSERT_TRUE(
         w.loadJson("Bands", level(R"(

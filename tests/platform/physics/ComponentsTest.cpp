@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,148 @@ TEST_F(PhysicsComponentsTest, QueriesSeeObjectsWhereTheyWereMovedAndChildrenMove
     phys::Physics::syncTransforms();
     ASSERT_TRUE(phys::Physics::raycast(vec3(30, 2, 0), vec3(-1, 0, 0), hit));
     EXPECT_NEAR(hit.point.x, -18.7f, 1e-3f);
+}
+
+// The world learns only of the transforms that moved; every way a collider's place can change
+// must reach it: through a parent or grandparent (moved, turned, scaled), a re-parenting, a change
+// made while the collider was switched off, a copy, a layer change and a destroy.
+TEST_F(PhysicsComponentsTest, CollidersFollowEveryChangeOfTheirPlaceAfterAStep) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        vec3 expected;  // where Leaf's sphere is then
+    };
+    auto t = [this](const char* path) -> eng::Transform& { return w.find(path).transform(); };
+    const std::vector<Case> cases = {
+        {"its grandparent moved", [&] { t("Root").setPosition({5, 0, 0}); }, {5, 1, 10}},
+        {"its grandparent turned", [&] { t("Root").setEulerAngles({0, 90, 0}); }, {10, 1, 0}},
+        {"its parent scaled", [&] { t("Root/Mid").setLocalScale({2, 2, 2}); }, {0, 2, 10}},
+        {"its own local place set", [&] { t("Root/Mid/Leaf").setLocalPosition({0, 3, 0}); },
+         {0, 3, 10}},
+        {"re-parented keeping its world place, then its old parent moved",
+         [&] {
+             t("Root/Mid/Leaf").setParent(&t("Other"), true);
+             t("Root").setPosition({5, 0, 0});
+         },
+         {0, 1, 10}},
+        {"re-parented keeping its local place",
+         [&] { t("Root/Mid/Leaf").setParent(&t("Other"), false); }, {30, 1, 0}},
+        {"re-parented, then its new parent moved",
+         [&] {
+             t("Root/Mid/Leaf").setParent(&t("Other"), false);
+             w.step();
+             t("Other").setPosition({30, 0, 8});
+         },
+         {30, 1, 8}},
+        {"switched off, its parent moved, switched on",
+         [&] {
+             w.find("Root/Mid/Leaf").setActive(false);
+             w.step();
+             t("Root").setPosition({-6, 0, 0});
+             w.step();
+             EXPECT_FALSE(phys::Physics::raycast(vec3(-6, 50, 10), vec3(0, -1, 0), 100, phys::layerMask({9})));
+             w.find("Root/Mid/Leaf").setActive(true);
+         },
+         {-6, 1, 10}},
+        {"its parent switched off and on while moved",
+         [&] {
+             w.find("Root/Mid").setActive(false);
+             t("Root").setPosition({0, 0, -4});
+             w.step();
+             w.find("Root/Mid").setActive(true);
+         },
+         {0, 1, 6}},
+        {"its collider disabled, its parent moved, enabled",
+         [&] {
+             w.find("Root/Mid/Leaf").getComponent<phys::Collider>()->setEnabled(false);
+             w.step();
+             t("Root/Mid").setLocalPosition({0, 0, 20});
+             w.step();
+             w.find("Root/Mid/Leaf").getComponent<phys::Collider>()->setEnabled(true);
+         },
+         {0, 1, 20}},
+    };
+    const std::string objects = R"(
+        {"name": "Root", "children": [{"name": "Mid", "position": [0, 0, 10], "children": [
+            {"name": "Leaf", "layer": 9, "position": [0, 1, 0], "components": [{"type": "SphereCollider", "radius": 0.5}]}]}]},
+        {"name": "Other", "position": [30, 0, 0]})";
+    // The sphere's top, seen from straight above.
+    auto leafAt = [](const vec3& p) {
+        phys::RaycastHit hit;
+        return phys::Physics::raycast(p + vec3(0, 50, 0), vec3(0, -1, 0), hit, 100, phys::layerMask({9})) &&
+               hit.gameObject()->name() == "Leaf" && std::abs(hit.point.y - (p.y + 0.5f)) < 1e-3f;
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(scene(objects));
+        w.step();
+        ASSERT_TRUE(leafAt({0, 1, 10})) << c.what;
+        c.change();
+        w.step();
+        EXPECT_TRUE(leafAt(c.expected)) << c.what;
+        if (c.expected != vec3(0, 1, 10)) {
+            EXPECT_FALSE(leafAt({0, 1, 10})) << c.what << ": also where it was";
+        }
+    }
+
+    // A copy is where it was put, the original where it was; each moves on its own.
+    ASSERT_TRUE(scene(objects));
+    w.step();
+    eng::GameObject* copy = eng::instantiate(w.find("Root"), vec3(50, 0, 0), eng::quat(1, 0, 0, 0));
+    w.step();
+    EXPECT_TRUE(leafAt({50, 1, 10}));
+    EXPECT_TRUE(leafAt({0, 1, 10}));
+    copy->transform().setPosition({50, 0, -20});
+    w.step();
+    EXPECT_TRUE(leafAt({50, 1, -10}));
+    EXPECT_FALSE(leafAt({50, 1, 10}));
+    EXPECT_TRUE(leafAt({0, 1, 10}));
+
+    // A layer change alone is seen: the mask finds it on its new layer only.
+    w.find("Root/Mid/Leaf").setLayer(4);
+    w.step();
+    EXPECT_FALSE(leafAt({0, 1, 10}));
+    EXPECT_TRUE(phys::Physics::raycast(vec3(0, 50, 10), vec3(0, -1, 0), 100, phys::layerMask({4})));
+
+    // Moved and destroyed in one frame, with a moved child: gone, and nothing else disturbed.
+    copy->transform().setPosition({60, 0, 0});
+    eng::destroy(copy);
+    w.step();
+    EXPECT_FALSE(leafAt({60, 1, 10}));
+    EXPECT_FALSE(leafAt({50, 1, -10}));
+    t("Root").setPosition({0, 0, 1});
+    w.step();
+    EXPECT_TRUE(phys::Physics::raycast(vec3(0, 50, 11), vec3(0, -1, 0), 100, phys::layerMask({4})));
+}
+
+// Colliders without a body are moved in the broad phase in place, and new pairs are looked for
+// once per step: a wall moved into a body that lies still must still meet it, and a nudge smaller
+// than the broad phase's slack must still be seen by queries.
+TEST_F(PhysicsComponentsTest, MovedCollidersMeetBodiesLyingStillAndQueriesSeeSmallMoves) {
+    ASSERT_TRUE(scene(R"(
+        {"name": "Ball", "position": [0, 0.5, 0],
+         "components": [{"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody", "mass": 1}]},
+        {"name": "Wall", "position": [6, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 4]}]},
+        {"name": "Post", "layer": 9, "position": [-10, 1, 0], "components": [{"type": "SphereCollider", "radius": 0.5}]})"));
+    auto& ball = w.find("Ball");
+    w.seconds(0.5);
+    const vec3 lying = ball.transform().position();
+    ASSERT_NEAR(lying.y, 0.5f, 0.02f);
+    ASSERT_FALSE(w.get<phys::Rigidbody>("Ball").isSleeping());
+    // The wall is put where it overlaps the ball's side: the ball is pushed out of it.
+    w.find("Wall").transform().setPosition({0.8f, 1, 0});
+    w.seconds(0.5);
+    EXPECT_LT(ball.transform().position().x, lying.x - 0.2f);
+
+    // Nudged by 0.3: a ray 0.45 beside the new centre hits it, one 0.45 beside the old one does not.
+    auto hitsPost = [](float x) {
+        phys::RaycastHit hit;
+        return phys::Physics::raycast(vec3(x, 50, 0), vec3(0, -1, 0), hit, 100, phys::layerMask({9}));
+    };
+    ASSERT_TRUE(hitsPost(-10.45f));
+    w.find("Post").transform().setPosition({-9.7f, 1, 0});
+    w.step();
+    EXPECT_TRUE(hitsPost(-9.25f));
+    EXPECT_FALSE(hitsPost(-10.45f));
 }
 
 TEST_F(PhysicsComponentsTest, BodyAddedAtRunTimeTakesTheColliderAtOnceAndFalls) {
