@@ -53,15 +53,16 @@ void Transform::queue() {
     ++moved_->queued_;
 }
 
-void Transform::follow(MovedTransforms& list) {
+void Transform::follow(MovedTransforms& list, void* data) {
     assert((!moved_ || moved_ == &list) && "a transform is followed with one list");
     moved_ = &list;
-    ++followers_;
+    followData_ = data;
     if (worldDirty_) queue();
 }
 
 void Transform::unfollow() {
-    if (followers_ <= 0 || --followers_ > 0) return;
+    if (!moved_) return;
+    followData_ = nullptr;
     if (movedSlot_ >= 0) {
         moved_->items_[static_cast<size_t>(movedSlot_)] = nullptr;
         --moved_->queued_;

@@ -98,9 +98,11 @@ public:
     bool isChildOf(const Transform& other) const;  // other is this or an ancestor
 
     // Puts this transform on `list` whenever its world pose changes, and at once when it is not
-    // up to date. Counted: every follow is matched by one unfollow; one list per transform.
-    void follow(MovedTransforms& list);
+    // up to date. One list per transform; the follower keeps one pointer of its own with it
+    // (physics: the first of its colliders on the object). Following again changes the pointer.
+    void follow(MovedTransforms& list, void* data);
     void unfollow();
+    void* followData() const { return followData_; }
     // Puts a followed transform on its list without a change of pose: its followers mirror more
     // than the pose (physics mirrors the object's layer).
     void markChanged();
@@ -159,8 +161,8 @@ private:
     mutable bool matrixDirty_ = true;
     // Following: a followed transform that is not up to date is always on its list.
     MovedTransforms* moved_ = nullptr;
+    void* followData_ = nullptr;
     int movedSlot_ = -1;  // its place on the list while it is on it
-    int followers_ = 0;
 };
 
 template <class F>

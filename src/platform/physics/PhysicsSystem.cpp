@@ -84,12 +84,29 @@ void PhysicsSystem::slotRemove(std::vector<T*>& list, T* item) {
 void PhysicsSystem::add(Collider* c) {
     if (c->systemSlot_ >= 0) return;
     slotAdd(colliders_, c);
-    c->transform().follow(moved_);
+    // The object's live colliders hang from its transform, newest first.
+    eng::Transform& t = c->transform();
+    c->nextOnObject_ = static_cast<Collider*>(t.followData());
+    t.follow(moved_, c);
 }
 void PhysicsSystem::remove(Collider* c) {
     if (c->systemSlot_ < 0) return;
     slotRemove(colliders_, c);
-    c->transform().unfollow();
+    eng::Transform& t = c->transform();
+    auto* head = static_cast<Collider*>(t.followData());
+    if (head == c) {
+        if (c->nextOnObject_)
+            t.follow(moved_, c->nextOnObject_);
+        else
+            t.unfollow();
+    } else {
+        for (Collider* p = head; p; p = p->nextOnObject_)
+            if (p->nextOnObject_ == c) {
+                p->nextOnObject_ = c->nextOnObject_;
+                break;
+            }
+    }
+    c->nextOnObject_ = nullptr;
 }
 void PhysicsSystem::add(Rigidbody* b) {
     slotAdd(bodies_, b);
@@ -100,14 +117,8 @@ void PhysicsSystem::remove(Rigidbody* b) {
 
 void PhysicsSystem::syncTransforms() {
     if (moved_.empty()) return;
-    if (!colliderType_) colliderType_ = &eng::TypeRegistry::instance().require<Collider>();
     moved_.take([this](eng::Transform& t) {
-        // Every live collider on the object (a type check, no cast through the hierarchy).
-        for (auto& comp : t.gameObject().components())
-            if (comp->typeInfo().isA(*colliderType_)) {
-                auto* c = static_cast<Collider*>(comp.get());
-                if (c->systemSlot_ >= 0) sync(*c);
-            }
+        for (auto* c = static_cast<Collider*>(t.followData()); c; c = c->nextOnObject_) sync(*c);
     });
 }
 

@@ -57,7 +57,6 @@ private:
     std::vector<Collider*> colliders_;
     // The transforms of the live colliders, followed: those that moved since the last sync.
     eng::MovedTransforms moved_;
-    const eng::TypeInfo* colliderType_ = nullptr;
     std::vector<Rigidbody*> bodies_;
     std::vector<ContactEvent> events_;  // the step's events, copied before any handler runs
     int64_t syncedFrame_ = -1;

@@ -154,11 +154,14 @@ TEST_F(TransformCacheTest, FollowedTransformsAreReportedOnceEachWhenTheyOrTheirP
         return names;
     };
     using Names = std::multiset<std::string>;
-    // Followed while out of date: on the list at once.
-    b->transform().follow(moved);
-    c->transform().follow(moved);
-    c->transform().follow(moved);  // a second follower of the same transform
-    other->transform().follow(moved);
+    // Followed while out of date: on the list at once, each once, with the follower's pointer.
+    int tagB = 0, tagC = 0, tagC2 = 0;
+    b->transform().follow(moved, &tagB);
+    c->transform().follow(moved, &tagC);
+    c->transform().follow(moved, &tagC2);  // following again changes the pointer only
+    other->transform().follow(moved, nullptr);
+    EXPECT_EQ(b->transform().followData(), &tagB);
+    EXPECT_EQ(c->transform().followData(), &tagC2);
     EXPECT_EQ(take(), (Names{"B", "C", "Other"}));
     EXPECT_TRUE(moved.empty());
     EXPECT_EQ(take(), Names{});
@@ -180,11 +183,11 @@ TEST_F(TransformCacheTest, FollowedTransformsAreReportedOnceEachWhenTheyOrTheirP
     other->setLayer(4);
     EXPECT_EQ(take(), (Names{"Other"}));
 
-    // Unfollowed by every follower, it is off the list; a destroyed one leaves it too.
-    c->transform().unfollow();
+    // Unfollowed while on the list, it is off it; a destroyed one leaves it too.
     other->transform().setLocalPosition({6, 0, 0});
-    EXPECT_EQ(take(), (Names{"C", "Other"}));
     c->transform().unfollow();
+    EXPECT_EQ(c->transform().followData(), nullptr);
+    EXPECT_EQ(take(), Names{"Other"});
     other->transform().setLocalPosition({7, 0, 0});
     EXPECT_EQ(take(), Names{"Other"});
     b->transform().setLocalPosition({0, 0, 3});

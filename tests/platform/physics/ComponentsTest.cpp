@@ -436,6 +436,33 @@ TEST_F(PhysicsComponentsTest, CollidersFollowEveryChangeOfTheirPlaceAfterAStep) 
     t("Root").setPosition({0, 0, 1});
     w.step();
     EXPECT_TRUE(phys::Physics::raycast(vec3(0, 50, 11), vec3(0, -1, 0), 100, phys::layerMask({4})));
+
+    // Two colliders on one object: with either of them off, the other still follows the object,
+    // and on again both do.
+    ASSERT_TRUE(scene(R"({"name": "Pair", "layer": 9, "position": [0, 1, 0], "components": [
+        {"type": "SphereCollider", "radius": 0.5}, {"type": "BoxCollider", "center": [3, 0, 0]}]})"));
+    auto& pair = w.find("Pair");
+    phys::Collider* sphere = pair.getComponent<phys::SphereCollider>();
+    phys::Collider* box = pair.getComponent<phys::BoxCollider>();
+    auto hitAt = [](float x, float z) -> phys::Collider* {
+        phys::RaycastHit hit;
+        if (!phys::Physics::raycast(vec3(x, 50, z), vec3(0, -1, 0), hit, 100, phys::layerMask({9}))) return nullptr;
+        return hit.collider;
+    };
+    float z = 0;
+    for (phys::Collider* off : {box, sphere}) {
+        phys::Collider* on = off == sphere ? box : sphere;
+        off->setEnabled(false);
+        pair.transform().setPosition({0, 1, z += 5});
+        w.step();
+        EXPECT_EQ(hitAt(on == sphere ? 0.0f : 3.0f, z), on);
+        EXPECT_EQ(hitAt(on == sphere ? 3.0f : 0.0f, z), nullptr);
+        off->setEnabled(true);
+        pair.transform().setPosition({0, 1, z += 5});
+        w.step();
+        EXPECT_EQ(hitAt(0, z), sphere);
+        EXPECT_EQ(hitAt(3, z), box);
+    }
 }
 
 // Colliders without a body are moved in the broad phase in place, and new pairs are looked for
