@@ -58,6 +58,10 @@ struct Record {
     btVector3 shapeOffset{0, 0, 0};
     bool inWorld = false;
     glm::vec3 preStepVelocity{0.0f};
+    // A bodiless collider's leaf once it is among Bullet's fixed proxies, kept here so that a move
+    // inside it costs no look at the broad phase (see updateBounds).
+    bool fixedLeaf = false;
+    btVector3 leafMin{0, 0, 0}, leafMax{0, 0, 0};
 
     Kind kind() const {
         if (isCharacter) return Kind::Character;

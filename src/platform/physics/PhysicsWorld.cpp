@@ -263,6 +263,7 @@ void PhysicsWorld::Impl::buildObject(Record& r) {
 
 void PhysicsWorld::Impl::addToWorld(Record& r) {
     if (r.inWorld || !r.enabled || !r.object) return;
+    r.fixedLeaf = false;  // a new proxy, among the moving ones
     const int group = int(1u << r.layer);
     const int mask = int(matrix[r.layer]);
     if (btRigidBody* body = r.rigidBody()) {
@@ -315,24 +316,34 @@ void PhysicsWorld::Impl::updateBounds(Record& r) {
     // it to the moving proxies (out of one tree, into the other) and back again two steps after it
     // stops, and search both trees for partners each time. Pairs with moving proxies are still
     // found in the step's search, which meets every moving proxy with the fixed tree.
-    auto* proxy = static_cast<btDbvtProxy*>(r.object->getBroadphaseHandle());
     btVector3 lo, hi;
     r.object->getCollisionShape()->getAabb(r.object->getWorldTransform(), lo, hi);
     // The same slack as Bullet's update, for the contact threshold.
     const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     lo -= slack;
     hi += slack;
+    // Still inside its fixed leaf: the broad phase has nothing to learn.
+    if (r.fixedLeaf && r.leafMin.x() <= lo.x() && r.leafMin.y() <= lo.y() && r.leafMin.z() <= lo.z() &&
+        hi.x() <= r.leafMax.x() && hi.y() <= r.leafMax.y() && hi.z() <= r.leafMax.z())
+        return;
+    auto* proxy = static_cast<btDbvtProxy*>(r.object->getBroadphaseHandle());
+    const bool fixed = proxy->stage == btDbvtBroadphase::STAGECOUNT;
     btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-    btDbvt& tree = broadphase->m_sets[proxy->stage == btDbvtBroadphase::STAGECOUNT ? 1 : 0];
-    // A move within the leaf's margin leaves the tree as it is; a jump away refits without one.
+    btDbvt& tree = broadphase->m_sets[fixed ? 1 : 0];
+    // A move within the leaf's slack leaves the tree as it is; a jump away refits without one.
+    bool refitted = true;
     if (Intersect(proxy->leaf->volume, box))
-        tree.update(proxy->leaf, box, kMovingStaticMargin);
+        refitted = tree.update(proxy->leaf, box, kMovingStaticMargin);
     else
         tree.update(proxy->leaf, box);
+    // A proxy among the moving ones is moved to the fixed ones by Bullet from these bounds.
     proxy->m_aabbMin = lo;
     proxy->m_aabbMax = hi;
+    r.fixedLeaf = fixed;
+    r.leafMin = proxy->leaf->volume.Mins();
+    r.leafMax = proxy->leaf->volume.Maxs();
     // Pairs it left are dropped by the step's clean-up.
-    broadphase->m_needcleanup = true;
+    if (refitted) broadphase->m_needcleanup = true;
 }
 
 // A body asleep on a collider that goes away would float; wake whatever sits around it.

@@ -494,6 +494,17 @@ TEST_F(PhysicsComponentsTest, MovedCollidersMeetBodiesLyingStillAndQueriesSeeSma
     w.step();
     EXPECT_TRUE(hitsPost(-9.25f));
     EXPECT_FALSE(hitsPost(-10.45f));
+    // Walked on by small moves, a step each, well beyond its first place: found where it is each
+    // time, and a moving body still meets it there.
+    for (int i = 1; i <= 20; ++i) {
+        w.find("Post").transform().setPosition({-9.7f + 0.3f * i, 1, 0});
+        w.step();
+        ASSERT_TRUE(hitsPost(-9.7f + 0.3f * i + 0.45f)) << i;
+        ASSERT_FALSE(hitsPost(-9.7f + 0.3f * i - 0.55f)) << i;
+    }
+    w.find("Ball").transform().setPosition({-3.7f, 3, 0});
+    w.seconds(0.6);
+    EXPECT_GT(ball.transform().position().y, 1.6f);  // it landed on the post, not on the ground
 }
 
 TEST_F(PhysicsComponentsTest, BodyAddedAtRunTimeTakesTheColliderAtOnceAndFalls) {
