@@ -581,7 +581,8 @@ void Engine::activate(std::shared_ptr<SceneData> data) {
     for (const GameObject* o : objectList_)
         if (o && o->scene_ == scene_.handle)
             for (auto& c : o->components_)
-                if (auto h = c->type_->sceneLoaded; h && std::find(hooks.begin(), hooks.end(), h) == hooks.end())
+                if (auto h = c->type_->sceneLoaded;
+                    h && std::find(hooks.begin(), hooks.end(), h) == hooks.end())
                     hooks.push_back(h);
     for (auto h : hooks) h(*this);
     forEachSystem([&](Subsystem& s) { s.sceneLoaded(*this, scene_); });

@@ -4,7 +4,6 @@
 // above it changes (a local value, the parent), so that reading them is cheap however deep the
 // object sits. A system that mirrors transforms (physics, for its colliders) follows the ones it
 // needs with a MovedTransforms list and is told which of them moved, instead of looking at all.
-#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -64,7 +63,6 @@ public:
     vec3 eulerAngles() const { return quatToEuler(rotation()); }
     void setEulerAngles(const vec3& deg) { setRotation(eulerToQuat(deg)); }
     vec3 lossyScale() const { return world().scale; }
-
 
     vec3 forward() const { return rotation() * vec3(0, 0, 1); }
     vec3 right() const { return rotation() * vec3(1, 0, 0); }

@@ -74,7 +74,7 @@ private:
     friend class Rigidbody;
     int systemSlot_ = -1;
     Collider* nextOnObject_ = nullptr;  // the live colliders of one object, from its transform
-    eng::Ref<Rigidbody> body_;  // the Rigidbody that gave this collider its body, if any
+    eng::Ref<Rigidbody> body_;          // the Rigidbody that gave this collider its body, if any
 };
 
 }  // namespace phys

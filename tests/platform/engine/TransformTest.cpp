@@ -77,24 +77,67 @@ TEST_F(TransformCacheTest, EveryChangeReachesEverythingBelowIt) {
               &E = e->transform();
 
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
-        {"the root moved", [&] { A.setLocalPosition({5, 0, -2}); }},
-        {"the root turned", [&] { A.setLocalRotation(eng::eulerToQuat({0, 90, 0})); }},
-        {"a parent scaled", [&] { B.setLocalScale({2, 0.5f, 3}); }},
-        {"a middle one turned by Euler angles", [&] { B.setLocalEulerAngles({10, 20, 30}); }},
-        {"a world position set below a turned, scaled parent", [&] { C.setPosition({4, 4, 4}); }},
-        {"a world rotation set", [&] { C.setRotation(eng::eulerToQuat({0, -45, 0})); }},
-        {"world Euler angles set", [&] { D.setEulerAngles({5, 6, 7}); }},
-        {"translated in its own space", [&] { B.translate({1, 0, 0}); }},
-        {"translated in world space", [&] { B.translate({0, 2, 0}, eng::Space::World); }},
-        {"rotated in its own space", [&] { A.rotate({0, 1, 0}, 30); }},
-        {"rotated in world space", [&] { C.rotate({1, 0, 0}, 15, eng::Space::World); }},
-        {"looked at a point", [&] { B.lookAt({0, 0, 0}); }},
+        {"the root moved",
+         [&] {
+             A.setLocalPosition({5, 0, -2});
+         }},
+        {"the root turned",
+         [&] {
+             A.setLocalRotation(eng::eulerToQuat({0, 90, 0}));
+         }},
+        {"a parent scaled",
+         [&] {
+             B.setLocalScale({2, 0.5f, 3});
+         }},
+        {"a middle one turned by Euler angles",
+         [&] {
+             B.setLocalEulerAngles({10, 20, 30});
+         }},
+        {"a world position set below a turned, scaled parent",
+         [&] {
+             C.setPosition({4, 4, 4});
+         }},
+        {"a world rotation set",
+         [&] {
+             C.setRotation(eng::eulerToQuat({0, -45, 0}));
+         }},
+        {"world Euler angles set",
+         [&] {
+             D.setEulerAngles({5, 6, 7});
+         }},
+        {"translated in its own space",
+         [&] {
+             B.translate({1, 0, 0});
+         }},
+        {"translated in world space",
+         [&] {
+             B.translate({0, 2, 0}, eng::Space::World);
+         }},
+        {"rotated in its own space",
+         [&] {
+             A.rotate({0, 1, 0}, 30);
+         }},
+        {"rotated in world space",
+         [&] {
+             C.rotate({1, 0, 0}, 15, eng::Space::World);
+         }},
+        {"looked at a point",
+         [&] {
+             B.lookAt({0, 0, 0});
+         }},
         {"re-parented, keeping its world pose", [&] { C.setParent(&E, true); }},
-        {"its new parent moved", [&] { E.setPosition({0, 10, 0}); }},
-        {"its old parent moved", [&] { B.setPosition({-7, 0, 0}); }},
+        {"its new parent moved",
+         [&] {
+             E.setPosition({0, 10, 0});
+         }},
+        {"its old parent moved",
+         [&] {
+             B.setPosition({-7, 0, 0});
+         }},
         {"re-parented, keeping its local pose", [&] { C.setParent(&A, false); }},
         {"made a root", [&] { C.setParent(nullptr); }},
-        {"switched off and its parent moved", [&] {
+        {"switched off and its parent moved",
+         [&] {
              C.setParent(&B, false);
              c->setActive(false);
              B.setLocalPosition({3, 3, 3});

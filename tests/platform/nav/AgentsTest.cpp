@@ -177,7 +177,8 @@ TEST_F(NavAgentsTest, AgentsOnlyInSwitchedOffTemplatesGetTheMeshWithTheScene) {
     EXPECT_NEAR(copy->transform().position().x, -5.0f, 0.15f);
 
     // A scene without agents, even switched off, pays for no mesh.
-    ASSERT_TRUE(w.loadJson("Menu", R"({"objects": [{"name": "Ground", "components": [{"type": "BoxCollider"}]}]})"));
+    ASSERT_TRUE(
+        w.loadJson("Menu", R"({"objects": [{"name": "Ground", "components": [{"type": "BoxCollider"}]}]})"));
     EXPECT_EQ(made->source(), nav::NavigationSystem::Source::None);
 }
 

@@ -338,10 +338,25 @@ TEST_F(PhysicsComponentsTest, CollidersFollowEveryChangeOfTheirPlaceAfterAStep) 
     };
     auto t = [this](const char* path) -> eng::Transform& { return w.find(path).transform(); };
     const std::vector<Case> cases = {
-        {"its grandparent moved", [&] { t("Root").setPosition({5, 0, 0}); }, {5, 1, 10}},
-        {"its grandparent turned", [&] { t("Root").setEulerAngles({0, 90, 0}); }, {10, 1, 0}},
-        {"its parent scaled", [&] { t("Root/Mid").setLocalScale({2, 2, 2}); }, {0, 2, 10}},
-        {"its own local place set", [&] { t("Root/Mid/Leaf").setLocalPosition({0, 3, 0}); },
+        {"its grandparent moved",
+         [&] {
+             t("Root").setPosition({5, 0, 0});
+         },
+         {5, 1, 10}},
+        {"its grandparent turned",
+         [&] {
+             t("Root").setEulerAngles({0, 90, 0});
+         },
+         {10, 1, 0}},
+        {"its parent scaled",
+         [&] {
+             t("Root/Mid").setLocalScale({2, 2, 2});
+         },
+         {0, 2, 10}},
+        {"its own local place set",
+         [&] {
+             t("Root/Mid/Leaf").setLocalPosition({0, 3, 0});
+         },
          {0, 3, 10}},
         {"re-parented keeping its world place, then its old parent moved",
          [&] {
@@ -350,7 +365,8 @@ TEST_F(PhysicsComponentsTest, CollidersFollowEveryChangeOfTheirPlaceAfterAStep) 
          },
          {0, 1, 10}},
         {"re-parented keeping its local place",
-         [&] { t("Root/Mid/Leaf").setParent(&t("Other"), false); }, {30, 1, 0}},
+         [&] { t("Root/Mid/Leaf").setParent(&t("Other"), false); },
+         {30, 1, 0}},
         {"re-parented, then its new parent moved",
          [&] {
              t("Root/Mid/Leaf").setParent(&t("Other"), false);
@@ -364,7 +380,8 @@ TEST_F(PhysicsComponentsTest, CollidersFollowEveryChangeOfTheirPlaceAfterAStep) 
              w.step();
              t("Root").setPosition({-6, 0, 0});
              w.step();
-             EXPECT_FALSE(phys::Physics::raycast(vec3(-6, 50, 10), vec3(0, -1, 0), 100, phys::layerMask({9})));
+             EXPECT_FALSE(
+                 phys::Physics::raycast(vec3(-6, 50, 10), vec3(0, -1, 0), 100, phys::layerMask({9})));
              w.find("Root/Mid/Leaf").setActive(true);
          },
          {-6, 1, 10}},
@@ -446,7 +463,8 @@ TEST_F(PhysicsComponentsTest, CollidersFollowEveryChangeOfTheirPlaceAfterAStep) 
     phys::Collider* box = pair.getComponent<phys::BoxCollider>();
     auto hitAt = [](float x, float z) -> phys::Collider* {
         phys::RaycastHit hit;
-        if (!phys::Physics::raycast(vec3(x, 50, z), vec3(0, -1, 0), hit, 100, phys::layerMask({9}))) return nullptr;
+        if (!phys::Physics::raycast(vec3(x, 50, z), vec3(0, -1, 0), hit, 100, phys::layerMask({9})))
+            return nullptr;
         return hit.collider;
     };
     float z = 0;
