@@ -15,8 +15,9 @@
 //                       R: its strikes and the provocation around them and along its line of fire
 //                       (R 0: none; the provoked animals' own answers, their flight or charge, count)
 //
-// Targets: 100 animals <= 1 ms and 1,000 <= 5 ms per frame; the component queries at most 10 % over
-// raw Bullet; a scene load with the baked mesh <= 100 ms.
+// Targets: 100 animals <= 1 ms and 1,000 <= 5 ms per frame; 10,000 no slower than the raw crowd of
+// 10,000 at high quality; the component queries at most 10 % over raw Bullet; a scene load with the
+// baked mesh <= 100 ms.
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
