@@ -1,7 +1,7 @@
 // Texture recipes, materials and model files (assets/textures, assets/materials, assets/models):
 // the input stands in for each in a scratch assets folder, then everything it defines is made.
 #include "FuzzSupport.h"
-#include "platform/render/Assets.h"
+#include "platform/assets/AssetLibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     fuzz::quietLog();
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     fuzz::writeFile(dir / "textures" / "fuzz.json", text);
     fuzz::writeFile(dir / "materials" / "fuzz.json", text);
     fuzz::writeFile(dir / "models" / "Fuzz.json", text);
-    render::AssetLibrary library(dir);
+    assets::AssetLibrary library(dir);
     std::string err;
     for (const std::string& n : library.textureNames()) (void)library.texture(n, err);
     for (const std::string& n : library.spriteNames()) (void)library.sprite(n, err);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/AssetLibrary.h"
 #include "platform/engine/Log.h"
-#include "platform/render/Assets.h"
 #include "platform/web/ImageDecode.h"
 
 namespace {
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     eng::Log::setQuiet(true);
-    render::AssetLibrary library{std::filesystem::path(argv[1])};
+    assets::AssetLibrary library{std::filesystem::path(argv[1])};
     const std::filesystem::path out = argv[2];
     std::filesystem::create_directories(out);
     int written = 0, taken = 0;

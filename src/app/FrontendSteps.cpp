@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "app/Scenario.h"
+#include "platform/assets/Material.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Platform.h"
-#include "platform/render/Material.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "state/GameManager.h"
@@ -77,7 +77,7 @@ void addFrontendSteps(ScenarioRunner& runner) {
         if (!c["texture"].is_string() || !c.contains("is") || !c["is"].is_string())
             return actual = "texture needs a material name and \"is\": a texture name", false;
         std::string err;
-        auto m = eng::AssetTraits<render::Material>::load(c["texture"].get<std::string>(), err);
+        auto m = eng::AssetTraits<assets::Material>::load(c["texture"].get<std::string>(), err);
         if (!m) return actual = err, false;
         auto t = m->mainTexture();
         actual = t ? "\"" + t->name + "\"" : "no texture";

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Texture.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/Texture.h"
 
 namespace game {
 
 struct GunSkin {
     eng::Ref<render::MeshRenderer> GunTexture;            // the gun model's renderer
-    std::vector<std::shared_ptr<render::Texture>> Skins;  // by skin number (three: 0 to 2)
+    std::vector<std::shared_ptr<assets::Texture>> Skins;  // by skin number (three: 0 to 2)
     std::vector<int> skinPrice;                           // by skin number, in cash
     std::vector<std::string> SkinName;                    // by skin number: the buttons' labels
 

@@ -1,8 +1,8 @@
 #include "frontend/GunSkins.h"
 
+#include "platform/assets/Material.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
-#include "platform/render/Material.h"
 #include "state/Cash.h"
 #include "state/GameManager.h"
 #include "state/Keys.h"
@@ -83,13 +83,13 @@ const GunSkin* GunSkins::record(int g, int k, const char* what) const {
 
 void GunSkins::apply(const GunSkin& skin, int k) const {
     render::MeshRenderer* r = skin.GunTexture.get();
-    render::MaterialRef m = r ? r->sharedMaterial() : nullptr;
+    assets::MaterialRef m = r ? r->sharedMaterial() : nullptr;
     if (!m) {
         eng::Log::error("GunSkins on \"" + gameObject().name() +
                         "\": a gun's renderer has no material for its skin");
         return;
     }
-    m->setTexture(render::Material::kMainTex, skin.Skins[static_cast<size_t>(k)]);
+    m->setTexture(assets::Material::kMainTex, skin.Skins[static_cast<size_t>(k)]);
 }
 
 void GunSkins::StartSound() {

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "frontend/ScreenSwitch.h"
+#include "platform/assets/Texture.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Texture.h"
 #include "platform/ui/Text.h"
 
 namespace tween {
@@ -53,7 +53,7 @@ private:
     int unlockedLevel = 0;  // the stored "UnlockedLevel" as CheckLevelsStatus last read it
 
 public:
-    std::shared_ptr<render::Sprite> UnlockedLevelImage;  // not read
+    std::shared_ptr<assets::Sprite> UnlockedLevelImage;  // not read
 
 private:
     int modeNum = 0;  // the mode chosen on this screen since it was created

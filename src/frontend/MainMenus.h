@@ -24,8 +24,8 @@
 
 #include "effects/TextScramble.h"
 #include "frontend/ScreenSwitch.h"
+#include "platform/assets/Texture.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Texture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -50,8 +50,8 @@ private:
 
 public:
     eng::Ref<ui::Image> Sound_Btn;  // its override sprite shows the toggle
-    std::shared_ptr<render::Sprite> Sound_On;
-    std::shared_ptr<render::Sprite> Sound_Off;
+    std::shared_ptr<assets::Sprite> Sound_On;
+    std::shared_ptr<assets::Sprite> Sound_Off;
     eng::Ref<eng::GameObject> MM_Sound;        // not read
     eng::Ref<eng::GameObject> LevelSelection;  // the level screen panel
     eng::Ref<eng::GameObject> GunSelection;    // the gun shop panel

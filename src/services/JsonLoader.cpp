@@ -195,7 +195,7 @@ eng::Routine JsonLoader::LoadTextureFromServer(std::string url, int count) {
         co_return;
     }
     iconBytes_ += bytes;
-    auto texture = std::make_shared<render::Texture>();
+    auto texture = std::make_shared<assets::Texture>();
     texture->name = url;
     texture->width = r.width;
     texture->height = r.height;

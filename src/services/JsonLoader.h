@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Texture.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Texture.h"
 #include "services/GeoData.h"
 #include "services/JsonDataClass.h"
 
@@ -28,10 +28,10 @@ public:
     static inline eng::Ref<JsonLoader> singleton;
 
     JsonDataClass myObject;                // the feed; the empty record until it arrives
-    std::shared_ptr<render::Texture> tex;  // not consulted
+    std::shared_ptr<assets::Texture> tex;  // not consulted
     std::string URL;                       // not consulted; the addresses come from the config
     bool europe = true;                    // false once a country outside geoList answers
-    std::vector<std::shared_ptr<render::Texture>> textures;  // one slot per feed entry, feed order
+    std::vector<std::shared_ptr<assets::Texture>> textures;  // one slot per feed entry, feed order
 
     static void bind(eng::Binder<JsonLoader>& b);
     void awake() override;

@@ -9,7 +9,7 @@
 #include "frontend/GunSelection.h"
 #include "frontend/GunSkins.h"
 #include "missions/GamePlay.h"
-#include "platform/render/Material.h"
+#include "platform/assets/Material.h"
 #include "platform/ui/Image.h"
 #include "state/Keys.h"
 
@@ -39,7 +39,7 @@ protected:
     }
     std::string texture(const std::string& material) {
         std::string err;
-        auto m = eng::AssetTraits<render::Material>::load(material, err);
+        auto m = eng::AssetTraits<assets::Material>::load(material, err);
         return m && m->mainTexture() ? m->mainTexture()->name : "(none)";
     }
 };

@@ -10,9 +10,8 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipAnimation.h"
+#include "platform/assets/Model.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/Model.h"
 
 namespace anim {
 
@@ -26,7 +25,7 @@ bool startsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-void includeBox(render::Bounds& out, const render::Bounds& b, const glm::mat4& m) {
+void includeBox(assets::Bounds& out, const assets::Bounds& b, const glm::mat4& m) {
     if (b.empty) return;
     for (int i = 0; i < 8; ++i) {
         const glm::vec3 c((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
@@ -37,7 +36,7 @@ void includeBox(render::Bounds& out, const render::Bounds& b, const glm::mat4& m
 
 }  // namespace
 
-PoseRig buildRig(const PoseSet& set, const ModelPoseDesc& desc, const render::Model& model,
+PoseRig buildRig(const PoseSet& set, const ModelPoseDesc& desc, const assets::Model& model,
                  std::span<const std::string_view> stateNames) {
     PoseRig rig;
     const auto groups = set.limbGroups();
@@ -45,7 +44,7 @@ PoseRig buildRig(const PoseSet& set, const ModelPoseDesc& desc, const render::Mo
     std::vector<std::pair<int, size_t>> keys;
     std::vector<int> limbOf(model.parts.size(), -1);
     for (size_t i = 0; i < model.parts.size(); ++i) {
-        const render::ModelPart& p = model.parts[i];
+        const assets::ModelPart& p = model.parts[i];
         for (int g : desc.groups) {
             for (const std::string& prefix : groups[g].prefixes) {
                 if (!startsWith(p.name, prefix)) continue;
@@ -66,11 +65,11 @@ PoseRig buildRig(const PoseSet& set, const ModelPoseDesc& desc, const render::Mo
         // A part hung on a limb part goes with it (parents always come earlier in the file).
         if (limbOf[i] < 0 && p.parent >= 0 && p.parent < static_cast<int>(i)) limbOf[i] = limbOf[p.parent];
     }
-    auto hinges = std::make_shared<render::PoseHinges>();
+    auto hinges = std::make_shared<assets::PoseHinges>();
     hinges->hingeOfPart.assign(limbOf.begin(), limbOf.end());
     hinges->hinges.resize(keys.size());
     rig.limbs.resize(keys.size());
-    std::vector<render::Bounds> bounds(keys.size());
+    std::vector<assets::Bounds> bounds(keys.size());
     for (size_t i = 0; i < model.parts.size(); ++i)
         if (limbOf[i] >= 0 && model.parts[i].mesh)
             includeBox(bounds[limbOf[i]], model.parts[i].mesh->bounds, model.parts[i].local);
@@ -78,12 +77,12 @@ PoseRig buildRig(const PoseSet& set, const ModelPoseDesc& desc, const render::Mo
         const LimbGroup& g = groups[keys[k].first];
         const float phase = g.phases[keys[k].second].second;
         rig.limbs[k] = {std::sin(kTau * phase), std::cos(kTau * phase), g.swing};
-        const render::Bounds& b = bounds[k];
+        const assets::Bounds& b = bounds[k];
         hinges->hinges[k].axis = g.axis;
         hinges->hinges[k].pivot = b.empty ? glm::vec3(0.0f) : glm::vec3(b.center().x, b.max.y, b.center().z);
     }
     rig.hinges = std::move(hinges);
-    const render::Bounds& mb = model.bounds;
+    const assets::Bounds& mb = model.bounds;
     if (!mb.empty) {
         rig.leftPivot = glm::vec3(mb.min.x, mb.min.y, 0.0f);
         rig.rightPivot = glm::vec3(mb.max.x, mb.min.y, 0.0f);
@@ -96,7 +95,7 @@ PoseRig buildRig(const PoseSet& set, const ModelPoseDesc& desc, const render::Mo
     return rig;
 }
 
-void applyPose(const PoseRig& rig, std::span<const PoseSample> samples, render::MeshRenderer& renderer) {
+void applyPose(const PoseRig& rig, std::span<const PoseSample> samples, assets::ModelInstance& renderer) {
     float total = 0;
     for (const PoseSample& s : samples)
         if (s.gait && s.weight > 0) total += s.weight;
@@ -131,7 +130,7 @@ void applyPose(const PoseRig& rig, std::span<const PoseSample> samples, render::
     }
     glm::mat4 root(1.0f);
     if (std::fabs(fall) > kRestAngle)
-        root = render::hingeMatrix({fall > 0 ? rig.leftPivot : rig.rightPivot, glm::vec3(0, 0, 1)},
+        root = assets::hingeMatrix({fall > 0 ? rig.leftPivot : rig.rightPivot, glm::vec3(0, 0, 1)},
                                    glm::radians(fall));
     root[3].y += bounce;
     if (renderer.poseHinges() != rig.hinges.get()) renderer.setPoseHinges(rig.hinges);
@@ -159,12 +158,12 @@ namespace {
 struct RigEntry {
     // Held so that the addresses in the key stay in use; the pose set lives in its own cache,
     // which never drops one.
-    render::ModelRef model;
+    assets::ModelRef model;
     std::shared_ptr<const void> source;
     PoseRig rig;
 };
 
-const PoseRig* sharedRig(const PoseSet& set, const ModelPoseDesc& desc, const render::ModelRef& model,
+const PoseRig* sharedRig(const PoseSet& set, const ModelPoseDesc& desc, const assets::ModelRef& model,
                          const std::shared_ptr<const void>& source,
                          std::span<const std::string_view> states) {
     static std::map<std::tuple<const void*, const void*, const void*>, RigEntry> rigs;
@@ -181,7 +180,7 @@ const PoseRig* sharedRig(const PoseSet& set, const ModelPoseDesc& desc, const re
 
 }  // namespace
 
-bool ModelPoser::stale(const render::MeshRenderer* current) const {
+bool ModelPoser::stale(const assets::ModelInstance* current) const {
     return !resolved_ || (current && current->model.get() != model_);
 }
 
@@ -190,8 +189,8 @@ void ModelPoser::resolve(eng::GameObject& owner, const std::shared_ptr<const voi
     resolved_ = true;
     rig_ = nullptr;
     model_ = nullptr;
-    render::MeshRenderer* r = renderer_.get();
-    if (!r) r = owner.getComponentInChildren<render::MeshRenderer>(true);
+    assets::ModelInstance* r = renderer_.get();
+    if (!r) r = owner.getComponentInChildren<assets::ModelInstance>(true);
     renderer_ = r;
     if (!r) return;
     if (r->posed()) r->clearPose();  // its model changed: the old pose means nothing now
@@ -207,7 +206,7 @@ void ModelPoser::pose(eng::GameObject& owner, const Animator& animator,
     const AnimatorController* ctrl = animator.controller();
     if (!ctrl) return;
     const auto states = ctrl->states();
-    render::MeshRenderer* r = renderer_.get();
+    assets::ModelInstance* r = renderer_.get();
     if (stale(r)) {
         std::vector<std::string_view> names;
         for (const AnimState& s : states) names.push_back(s.name);
@@ -236,7 +235,7 @@ void ModelPoser::pose(eng::GameObject& owner, const ClipAnimation& clips,
     const ClipSet* set = clips.clipSet();
     if (!set) return;
     const auto list = set->clips();
-    render::MeshRenderer* r = renderer_.get();
+    assets::ModelInstance* r = renderer_.get();
     if (stale(r)) {
         std::vector<std::string_view> names;
         for (const Clip& c : list) names.push_back(c.name);

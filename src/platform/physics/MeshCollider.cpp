@@ -1,6 +1,6 @@
 #include "platform/physics/MeshCollider.h"
 
-#include "platform/render/MeshRenderer.h"
+#include "platform/assets/ModelInstance.h"
 
 namespace phys {
 
@@ -10,9 +10,9 @@ void MeshCollider::bind(eng::Binder<MeshCollider>& b) {
     b.field("convex", &MeshCollider::convex);
 }
 
-std::shared_ptr<const render::Mesh> MeshCollider::sourceMesh() const {
+std::shared_ptr<const assets::Mesh> MeshCollider::sourceMesh() const {
     if (mesh) return mesh;
-    if (auto* r = gameObject().getComponent<render::MeshRenderer>(); r && r->mesh) return r->mesh;
+    if (auto* r = gameObject().getComponent<assets::ModelInstance>(); r && r->mesh) return r->mesh;
     return nullptr;
 }
 
@@ -23,8 +23,8 @@ bool MeshCollider::describe(Shape& shape, eng::vec3& shapeCenter, eng::vec3& sca
         return err = "mesh \"" + m->name + "\" has no triangles", false;
     scale = transform().lossyScale();
     if (convex) {
-        render::Bounds b;
-        for (const render::Vertex& v : m->vertices) b.include(v.position);
+        assets::Bounds b;
+        for (const assets::Vertex& v : m->vertices) b.include(v.position);
         const eng::vec3 half = glm::max(b.size() * 0.5f, eng::vec3(1e-3f));
         shape = BoxShape{half};
         shapeCenter = center + b.center();
@@ -32,7 +32,7 @@ bool MeshCollider::describe(Shape& shape, eng::vec3& shapeCenter, eng::vec3& sca
     }
     MeshShape s;
     s.vertices.reserve(m->vertices.size());
-    for (const render::Vertex& v : m->vertices) s.vertices.push_back(v.position);
+    for (const assets::Vertex& v : m->vertices) s.vertices.push_back(v.position);
     s.indices = m->indices;
     shape = std::move(s);
     shapeCenter = center;

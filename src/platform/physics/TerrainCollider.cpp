@@ -1,6 +1,6 @@
 #include "platform/physics/TerrainCollider.h"
 
-#include "platform/render/MeshRenderer.h"
+#include "platform/assets/ModelInstance.h"
 
 namespace phys {
 
@@ -13,12 +13,12 @@ void TerrainCollider::bind(eng::Binder<TerrainCollider>& b) {
     b.field("heights", &TerrainCollider::heights);
 }
 
-std::shared_ptr<const render::HeightField> TerrainCollider::heightField() const {
+std::shared_ptr<const assets::HeightField> TerrainCollider::heightField() const {
     if (terrain) return terrain;
     if (columns > 0 || rows > 0 || !heights.empty()) {
         if (!inline_ || inline_->columns != columns || inline_->rows != rows || inline_->sizeX != size.x ||
             inline_->sizeZ != size.y || inline_->heights != heights) {
-            inline_ = std::make_shared<render::HeightField>();
+            inline_ = std::make_shared<assets::HeightField>();
             inline_->columns = columns;
             inline_->rows = rows;
             inline_->sizeX = size.x;
@@ -27,7 +27,7 @@ std::shared_ptr<const render::HeightField> TerrainCollider::heightField() const 
         }
         return inline_;
     }
-    if (auto* r = gameObject().getComponent<render::MeshRenderer>(); r && r->mesh && r->mesh->heightField)
+    if (auto* r = gameObject().getComponent<assets::ModelInstance>(); r && r->mesh && r->mesh->heightField)
         return r->mesh->heightField;
     return nullptr;
 }

@@ -208,7 +208,7 @@ void GlRenderer::shutdown() {
     litProgram_ = skyProgram_ = skyVao_ = repeatSampler_ = 0;
 }
 
-GlRenderer::GpuMesh* GlRenderer::mesh(const MeshRef& m) {
+GlRenderer::GpuMesh* GlRenderer::mesh(const assets::MeshRef& m) {
     if (!m || m->indices.empty()) return nullptr;
     GpuMesh& g = meshes_[m.get()];
     if (g.source.lock() != m || g.version != m->version || !g.vao) {
@@ -221,20 +221,20 @@ GlRenderer::GpuMesh* GlRenderer::mesh(const MeshRef& m) {
         glGenBuffers(1, &g.ebo);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(Vertex)),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(assets::Vertex)),
                      m->vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)),
                      m->indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(assets::Vertex),
+                              reinterpret_cast<void*>(offsetof(assets::Vertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(assets::Vertex),
+                              reinterpret_cast<void*>(offsetof(assets::Vertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(assets::Vertex),
+                              reinterpret_cast<void*>(offsetof(assets::Vertex, uv)));
         glBindVertexArray(0);
         g.count = static_cast<GLsizei>(m->indices.size());
     }
@@ -242,7 +242,7 @@ GlRenderer::GpuMesh* GlRenderer::mesh(const MeshRef& m) {
     return &g;
 }
 
-GLuint GlRenderer::texture(const Texture& t) {
+GLuint GlRenderer::texture(const assets::Texture& t) {
     if (t.width <= 0 || t.height <= 0 || t.rgba.size() < static_cast<size_t>(t.width) * t.height * 4)
         return 0;
     GpuTexture& g = textures_[&t];
@@ -414,24 +414,24 @@ void GlRenderer::drawItem(const DrawItem& d, GpuMesh& g, bool& blending) {
     stats_.triangles += g.count / 3;
 }
 
-void GlRenderer::prepare(const std::vector<MeshRef>& meshes,
-                         const std::vector<std::shared_ptr<Texture>>& textures) {
+void GlRenderer::prepare(const std::vector<assets::MeshRef>& meshes,
+                         const std::vector<std::shared_ptr<assets::Texture>>& textures) {
     for (auto& [k, g] : meshes_) g.pinned = false;
     for (auto& [k, t] : textures_) t.pinned = false;
     GpuMesh* smallest = nullptr;
-    for (const MeshRef& m : meshes)
+    for (const assets::MeshRef& m : meshes)
         if (GpuMesh* g = mesh(m)) {
             g->pinned = true;
             if (!smallest || g->count < smallest->count) smallest = g;
         }
     // One texture of each kind the rasteriser tells apart (power-of-two sides or not).
-    std::vector<std::shared_ptr<Texture>> kinds;
-    auto kind = [](const Texture& t) {
+    std::vector<std::shared_ptr<assets::Texture>> kinds;
+    auto kind = [](const assets::Texture& t) {
         auto pot = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
         return (pot(t.width) ? 1 : 0) | (pot(t.height) ? 2 : 0);
     };
     int seenKinds = 0;
-    for (const std::shared_ptr<Texture>& t : textures) {
+    for (const std::shared_ptr<assets::Texture>& t : textures) {
         if (!t || !texture(*t)) continue;
         textures_[t.get()].pinned = true;
         if (!(seenKinds & (1 << kind(*t)))) {
@@ -449,7 +449,7 @@ void GlRenderer::prepare(const std::vector<MeshRef>& meshes,
     kinds.insert(kinds.begin(), nullptr);
     for (float alpha : {1.0f, 0.5f})
         for (float mirror : {1.0f, -1.0f})
-            for (const std::shared_ptr<Texture>& t : kinds) {
+            for (const std::shared_ptr<assets::Texture>& t : kinds) {
                 DrawItem d;
                 d.world = glm::scale(glm::mat4(1.0f), eng::vec3(mirror, 1.0f, 1.0f) * 1e-3f);
                 d.texture = t;

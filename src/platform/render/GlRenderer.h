@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/assets/Mesh.h"
+#include "platform/assets/Texture.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Mesh.h"
 #include "platform/render/RenderWorld.h"
-#include "platform/render/Texture.h"
 
 namespace render {
 
@@ -43,12 +43,13 @@ public:
     // software rasteriser compiles one per kind of texture and blending on its first draw), so
     // that play creates no GL object for what the scene holds. What prepare uploads stays until
     // the next prepare. Call it while the scene loads, before its first frame is drawn.
-    void prepare(const std::vector<MeshRef>& meshes, const std::vector<std::shared_ptr<Texture>>& textures);
+    void prepare(const std::vector<assets::MeshRef>& meshes,
+                 const std::vector<std::shared_ptr<assets::Texture>>& textures);
     // GPU meshes and textures made or refreshed so far (uploads during play should not move it).
     uint64_t uploads() const { return uploads_; }
 
     // The GPU texture of `t`, uploaded or refreshed as needed (also for the UI's images).
-    GLuint texture(const Texture& t);
+    GLuint texture(const assets::Texture& t);
 
     // What the 3D view of the last frame cost: draw calls and triangles over every camera.
     struct FrameStats {
@@ -64,7 +65,7 @@ public:
 
 private:
     struct GpuMesh {
-        std::weak_ptr<Mesh> source;
+        std::weak_ptr<assets::Mesh> source;
         uint64_t version = 0;
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
@@ -79,7 +80,7 @@ private:
         bool pinned = false;
         int width = 0, height = 0;
     };
-    GpuMesh* mesh(const MeshRef& m);
+    GpuMesh* mesh(const assets::MeshRef& m);
     void drawSky(const Camera& camera, const Environment& env, const glm::mat4& viewProj,
                  const eng::vec3& sunDir);
     static void release(GpuMesh& g);
@@ -95,8 +96,8 @@ private:
     struct {
         GLint invViewProj, camPos, top, horizon, bottom, sunDir, sunColor;
     } sky_{};
-    std::unordered_map<const Mesh*, GpuMesh> meshes_;
-    std::unordered_map<const Texture*, GpuTexture> textures_;
+    std::unordered_map<const assets::Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const assets::Texture*, GpuTexture> textures_;
     uint64_t frame_ = 0;
     FrameStats stats_;
     bool software_ = false;

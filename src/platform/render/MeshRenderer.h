@@ -1,87 +1,17 @@
 #pragma once
-// Draws a mesh or a composite model at its object's transform.
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <memory>
-#include <span>
-#include <string>
-#include <vector>
-
-#include "platform/engine/Engine.h"
-#include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/Model.h"
+// Draws a mesh or a composite model at its object's transform: the model instance (what it
+// shows, its pose) with the renderer's registration on top.
+#include "platform/assets/ModelInstance.h"
+#include "platform/engine/Reflection.h"
 
 namespace render {
 
-// The hinges a model's parts turn about when it is posed: an axis through a pivot, both in model
-// space. Made once per model by the animation layer and shared by every renderer of that model.
-struct PoseHinges {
-    static constexpr size_t kMax = 16;
-    struct Hinge {
-        eng::vec3 pivot{0.0f};
-        eng::vec3 axis{1, 0, 0};  // unit length
-    };
-    std::vector<Hinge> hinges;         // at most kMax
-    std::vector<int16_t> hingeOfPart;  // one per part of the model; -1: the part does not turn
-    size_t count() const { return std::min(hinges.size(), kMax); }
-};
-
-// The rotation by `radians` about `hinge`.
-glm::mat4 hingeMatrix(const PoseHinges::Hinge& hinge, float radians);
-
-class MeshRenderer : public eng::Component {
+class MeshRenderer : public assets::ModelInstance {
 public:
-    MeshRef mesh;                  // a primitive or terrain by name; used when no model is set
-    ModelRef model;                // a composite model by name
-    std::string part;              // draw only this part of the model, centred on this object (a loose
-                                   // piece the scene places itself); empty: the whole model
-    MaterialRef material;          // shared: replaces the model's default material on the parts that use it
-    eng::Color color{1, 1, 1, 1};  // tint multiplied into every part
-    bool castShadows = true;       // kept for scene data; nothing casts shadows yet
-
     static void bind(eng::Binder<MeshRenderer>& b);
 
     void onEnable() override;
     void onDisable() override;
-
-    // The material that changes on every renderer using it: this renderer's material, or else
-    // its model's default material. Empty when neither is set.
-    MaterialRef sharedMaterial() const;
-
-    // World-space bounds of what it draws in its rest pose (empty bounds when it draws nothing).
-    Bounds worldBounds() const;
-
-    // ---- pose: visual only, written each frame by the animation layer; at rest by default.
-    // A posed part is drawn at rootPose() * partPose(i) * (its place in the model), where
-    // partPose(i) turns it about its hinge (see PoseHinges) by that hinge's angle. The hinges are
-    // set once, when the animation layer takes the renderer on; each frame it writes only the
-    // root matrix and the angles. Bounds, colliders and hit zones keep the rest pose. A loose
-    // piece (`part` set) is drawn unposed.
-    void setPoseHinges(std::shared_ptr<const PoseHinges> hinges);
-    const PoseHinges* poseHinges() const { return hinges_.get(); }
-    // This frame's pose: the root matrix (model space), and one angle per hinge, in radians, for
-    // the caller to fill in.
-    std::span<float> beginPose(const glm::mat4& root) {
-        rootPose_ = root;
-        posed_ = true;
-        return std::span<float>(angles_.data(), hinges_ ? hinges_->count() : 0);
-    }
-    void clearPose();
-    bool posed() const { return posed_; }
-    const glm::mat4& rootPose() const { return rootPose_; }
-    float hingeAngle(size_t hinge) const { return posed_ && hinge < angles_.size() ? angles_[hinge] : 0.0f; }
-    // The turn of part `partIndex` about its hinge (identity for a part without one).
-    glm::mat4 partPose(size_t partIndex) const;
-    // Where part `partIndex` of the model is drawn, in the renderer's own space, pose included.
-    glm::mat4 posedPartMatrix(size_t partIndex) const;
-
-private:
-    std::shared_ptr<const PoseHinges> hinges_;
-    std::array<float, PoseHinges::kMax> angles_{};
-    glm::mat4 rootPose_{1.0f};
-    bool posed_ = false;
 };
 
 }  // namespace render

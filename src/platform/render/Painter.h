@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/assets/Texture.h"
 #include "platform/engine/Math.h"
-#include "platform/render/Texture.h"
 
 namespace render {
 
@@ -24,16 +24,16 @@ public:
     virtual eng::vec2 size() const = 0;
     virtual void fillRect(const Rect& r, const eng::Color& c) = 0;
     // Draws the part `uv` (u0, v0, u1, v1 from the top-left) of the texture into `r`, tinted.
-    virtual void image(const Rect& r, const std::shared_ptr<Texture>& texture, const eng::vec4& uv,
+    virtual void image(const Rect& r, const std::shared_ptr<assets::Texture>& texture, const eng::vec4& uv,
                        const eng::Color& tint) = 0;
     virtual void line(eng::vec2 from, eng::vec2 to, const eng::Color& c, float thickness) = 0;
     // Text with its top-left corner at `at`; `pixelSize` is the height of a line.
     virtual void text(eng::vec2 at, std::string_view s, float pixelSize, const eng::Color& c) = 0;
 
-    void image(const Rect& r, const std::shared_ptr<Texture>& texture, const eng::Color& tint = {}) {
+    void image(const Rect& r, const std::shared_ptr<assets::Texture>& texture, const eng::Color& tint = {}) {
         image(r, texture, {0, 0, 1, 1}, tint);
     }
-    void sprite(const Rect& r, const Sprite& s, const eng::Color& tint = {}) {
+    void sprite(const Rect& r, const assets::Sprite& s, const eng::Color& tint = {}) {
         image(r, s.texture, s.uv(), tint);
     }
     Rect screen() const { return {0, 0, size().x, size().y}; }
@@ -47,7 +47,7 @@ public:
         Kind kind = Kind::FillRect;
         Rect rect;
         eng::Color color;
-        std::shared_ptr<Texture> texture;
+        std::shared_ptr<assets::Texture> texture;
         eng::vec4 uv{0, 0, 1, 1};
         eng::vec2 from{0, 0}, to{0, 0};
         float size = 0;
@@ -60,7 +60,7 @@ public:
         Command& cmd = add(Kind::FillRect, c);
         cmd.rect = r;
     }
-    void image(const Rect& r, const std::shared_ptr<Texture>& t, const eng::vec4& uv,
+    void image(const Rect& r, const std::shared_ptr<assets::Texture>& t, const eng::vec4& uv,
                const eng::Color& c) override {
         Command& cmd = add(Kind::Image, c);
         cmd.rect = r;

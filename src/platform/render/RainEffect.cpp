@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/Noise.h"
+#include "platform/assets/Noise.h"
 #include "platform/render/RenderWorld.h"
 
 namespace render {
@@ -34,9 +34,9 @@ std::vector<RainEffect::Streak> RainEffect::streaks(eng::vec2 size, double time)
     // Each drop travels the screen height plus its own length, so it leaves and re-enters whole.
     const float travel = size.y + len;
     for (int i = 0; i < n; ++i) {
-        float startX = noise::hashUnit(i, 0, 17u);
-        float phase = noise::hashUnit(i, 1, 17u);
-        float pace = 0.75f + 0.5f * noise::hashUnit(i, 2, 17u);
+        float startX = assets::noise::hashUnit(i, 0, 17u);
+        float phase = assets::noise::hashUnit(i, 1, 17u);
+        float pace = 0.75f + 0.5f * assets::noise::hashUnit(i, 2, 17u);
         double cycles = phase + time * speed * pace * size.y / travel;
         float t = static_cast<float>(cycles - std::floor(cycles));
         float yTop = t * travel - len;

@@ -4,13 +4,13 @@
 #include <array>
 #include <cmath>
 
+#include "platform/assets/TextureRecipe.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RainEffect.h"
 #include "platform/render/ScreenTint.h"
-#include "platform/render/TextureRecipe.h"
 
 namespace render {
 
@@ -28,18 +28,6 @@ void removeFrom(std::vector<T*>& v, T* p) {
     std::erase(v, p);
 }
 
-}  // namespace
-
-// A loose piece (a renderer naming one part) is drawn centred on its own object: the scene puts
-// the object where the piece belongs, so that a physics body on it turns about the piece.
-glm::mat4 partMatrix(const ModelPart& p, bool loosePiece) {
-    if (!loosePiece) return p.local;
-    glm::mat4 m = p.local;
-    m[3] = glm::vec4(0, 0, 0, 1);
-    return m;
-}
-
-namespace {
 eng::Color mul(const eng::Color& a, const eng::Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -114,7 +102,7 @@ Frustum::Frustum(const glm::mat4& m) {
     planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
 }
 
-bool Frustum::intersects(const Bounds& b) const {
+bool Frustum::intersects(const assets::Bounds& b) const {
     if (b.empty) return false;
     for (const glm::vec4& p : planes) {
         // The corner of the box farthest along the plane's normal.
@@ -127,8 +115,8 @@ bool Frustum::intersects(const Bounds& b) const {
 
 namespace {
 
-Bounds transformBounds(const Bounds& b, const glm::mat4& m) {
-    Bounds out;
+assets::Bounds transformBounds(const assets::Bounds& b, const glm::mat4& m) {
+    assets::Bounds out;
     if (b.empty) return out;
     // Arvo's method: the box of a transformed box from the matrix's entries, without the corners.
     const glm::vec3 c = b.center(), h = b.size() * 0.5f;
@@ -150,7 +138,7 @@ const char* brokenTransform(const glm::mat4& m) {
     return nullptr;
 }
 
-const char* brokenBounds(const Bounds& b) {
+const char* brokenBounds(const assets::Bounds& b) {
     if (b.empty) return nullptr;
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(b.min[i]) || !std::isfinite(b.max[i])) return "its world bounds are not finite";
@@ -197,7 +185,7 @@ std::vector<DrawItem> RenderWorld::collect(const Camera& camera, float aspect) c
         }
         broken = nullptr;
     };
-    auto fromMaterial = [](DrawItem& d, const MaterialRef& m, const eng::Color& tint) {
+    auto fromMaterial = [](DrawItem& d, const assets::MaterialRef& m, const eng::Color& tint) {
         d.material = m;
         d.color = tint;
         if (m) {
@@ -207,7 +195,7 @@ std::vector<DrawItem> RenderWorld::collect(const Camera& camera, float aspect) c
             d.unlit = m->unlit();
         }
     };
-    std::array<glm::mat4, PoseHinges::kMax> turn;  // the hinges of the posed model at hand
+    std::array<glm::mat4, assets::PoseHinges::kMax> turn;  // the hinges of the posed model at hand
     for (const MeshRenderer* r : renderers_) {
         if (!camera.sees(r->gameObject().layer())) continue;
         const glm::mat4 world = r->transform().localToWorld();
@@ -215,13 +203,13 @@ std::vector<DrawItem> RenderWorld::collect(const Camera& camera, float aspect) c
             // A posed model: every hinge's turn once, then each part with the turn of its hinge.
             const bool posed = r->posed() && r->part.empty();
             const glm::mat4 posedWorld = posed ? world * r->rootPose() : world;
-            const PoseHinges* hinges = posed ? r->poseHinges() : nullptr;
+            const assets::PoseHinges* hinges = posed ? r->poseHinges() : nullptr;
             const size_t hingeCount = hinges ? hinges->count() : 0;
             for (size_t h = 0; h < hingeCount; ++h)
-                turn[h] = posedWorld * hingeMatrix(hinges->hinges[h], r->hingeAngle(h));
+                turn[h] = posedWorld * assets::hingeMatrix(hinges->hinges[h], r->hingeAngle(h));
             const auto& parts = r->model->parts;
             for (size_t i = 0; i < parts.size(); ++i) {
-                const ModelPart& p = parts[i];
+                const assets::ModelPart& p = parts[i];
                 if (!p.mesh || (!r->part.empty() && p.name != r->part)) continue;
                 DrawItem d;
                 d.mesh = p.mesh;
@@ -230,11 +218,11 @@ std::vector<DrawItem> RenderWorld::collect(const Camera& camera, float aspect) c
                     d.world =
                         (h >= 0 && static_cast<size_t>(h) < hingeCount ? turn[h] : posedWorld) * p.local;
                 } else {
-                    d.world = world * partMatrix(p, !r->part.empty());
+                    d.world = world * assets::partMatrix(p, !r->part.empty());
                 }
                 d.renderer = r;
                 // The renderer's material takes the place of the model's default one only.
-                MaterialRef m = (p.usesModelMaterial && r->material) ? r->material : p.material;
+                assets::MaterialRef m = (p.usesModelMaterial && r->material) ? r->material : p.material;
                 fromMaterial(d, m, mul(p.color, r->color));
                 push(std::move(d));
                 if (broken) break;
@@ -263,7 +251,7 @@ Environment readEnvironment(const eng::Json& env, std::string& err) {
         if (!j.contains(key)) return;
         eng::Color c;
         std::string why;
-        if (readColor(j[key], c, why))
+        if (assets::readColor(j[key], c, why))
             out = c;
         else if (err.empty())
             err = "'" + where + key + "': " + why;

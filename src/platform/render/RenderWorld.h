@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Material.h"
+#include "platform/assets/Mesh.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
 #include "platform/render/Painter.h"
 
 namespace render {
@@ -43,16 +43,16 @@ Environment readEnvironment(const eng::Json& env, std::string& err);
 
 // One mesh to draw, in world space, with everything the shader needs.
 struct DrawItem {
-    MeshRef mesh;
+    assets::MeshRef mesh;
     glm::mat4 world{1.0f};
-    std::shared_ptr<Texture> texture;  // the material's "_MainTex", or none
+    std::shared_ptr<assets::Texture> texture;  // the material's "_MainTex", or none
     eng::Color color{1, 1, 1, 1};      // material colour x part colour x renderer tint
     eng::vec2 tiling{1, 1};
     bool unlit = false;
     bool transparent = false;  // colour alpha below 1: drawn after the opaque ones
-    MaterialRef material;      // the material drawn with (may be empty)
+    assets::MaterialRef material;  // the material drawn with (may be empty)
     const MeshRenderer* renderer = nullptr;
-    Bounds worldBounds;  // of the mesh under `world`
+    assets::Bounds worldBounds;  // of the mesh under `world`
 };
 
 // Nothing a scene holds is this large or this far from the origin (metres); a draw beyond it comes
@@ -63,13 +63,8 @@ constexpr float kMaxWorldExtent = 1.0e5f;
 struct Frustum {
     std::array<glm::vec4, 6> planes{};  // inside: dot(plane.xyz, p) + plane.w >= 0
     explicit Frustum(const glm::mat4& viewProj);
-    bool intersects(const Bounds& b) const;
+    bool intersects(const assets::Bounds& b) const;
 };
-
-struct ModelPart;
-// A part's matrix within its renderer: the model-space placement, or for a loose piece (the
-// renderer's `part` is set) the same without its offset, centred on the object.
-glm::mat4 partMatrix(const ModelPart& p, bool loosePiece);
 
 enum class OverlayLayer { UnderUI, OverUI };
 

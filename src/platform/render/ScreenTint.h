@@ -5,17 +5,17 @@
 // use one too, or hook its own drawing into RenderWorld::addOverlay.
 #include <memory>
 
+#include "platform/assets/Texture.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Painter.h"
-#include "platform/render/Texture.h"
 
 namespace render {
 
 class ScreenTint : public eng::Component {
 public:
     eng::Color color{0.55f, 0.0f, 0.0f, 0.45f};  // the alpha is the overlay's opacity
-    std::shared_ptr<Texture> texture;            // optional
-    std::shared_ptr<Sprite> sprite;              // optional; wins over texture
+    std::shared_ptr<assets::Texture> texture;    // optional
+    std::shared_ptr<assets::Sprite> sprite;      // optional; wins over texture
     bool overUI = false;                         // false: under the UI canvases
     int order = 0;                               // among overlays of the same layer
 

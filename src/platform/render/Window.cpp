@@ -13,11 +13,11 @@
 #include <imgui.h>
 
 #include "platform/ads/Mediation.h"
+#include "platform/assets/AssetLibrary.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 #include "platform/fader/Fader.h"
 #include "platform/render/AdOverlay.h"
-#include "platform/render/Assets.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/InputMapper.h"
 #include "platform/render/MeshRenderer.h"
@@ -45,7 +45,7 @@ public:
     void fillRect(const Rect& r, const eng::Color& c) override {
         list_->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, toImColor(c));
     }
-    void image(const Rect& r, const std::shared_ptr<Texture>& t, const eng::vec4& uv,
+    void image(const Rect& r, const std::shared_ptr<assets::Texture>& t, const eng::vec4& uv,
                const eng::Color& tint) override {
         GLuint name = t ? gl_.texture(*t) : 0;
         if (!name) return fillRect(r, tint);
@@ -329,13 +329,13 @@ void Window::renderFrame() {
     // A new scene: everything it may draw goes to the GPU now, not when first seen in play.
     if (e.activeScene().handle != s.preparedScene) {
         s.preparedScene = e.activeScene().handle;
-        AssetLibrary::Loaded loaded = e.system<AssetLibrary>().loaded();
+        assets::AssetLibrary::Loaded loaded = e.system<assets::AssetLibrary>().loaded();
         for (const eng::GameObject* o : e.objects())
             for (const auto& c : o->components())
                 if (const auto* r = dynamic_cast<const MeshRenderer*>(c.get())) {
                     if (r->mesh) loaded.meshes.push_back(r->mesh);
                     if (r->model)
-                        for (const ModelPart& p : r->model->parts) loaded.meshes.push_back(p.mesh);
+                        for (const assets::ModelPart& p : r->model->parts) loaded.meshes.push_back(p.mesh);
                     if (r->material)
                         for (const auto& [property, t] : r->material->textures())
                             loaded.textures.push_back(t);
@@ -364,7 +364,7 @@ void Window::renderFrame() {
     target.font = s.font;
     target.screenWidth = w;
     target.screenHeight = h;
-    target.textureId = [&s](const Texture& t) -> ImTextureID {
+    target.textureId = [&s](const assets::Texture& t) -> ImTextureID {
         GLuint name = s.renderer.texture(t);
         return name ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)) : nullptr;
     };

@@ -47,7 +47,7 @@ struct Painter {
         if (item.color.a <= 0.0f) return;
         const ImU32 col = toImColor(item.color);
         Rect r = item.rect;
-        const render::Sprite* sprite = img.activeSprite().get();
+        const assets::Sprite* sprite = img.activeSprite().get();
         ImTextureID tex = nullptr;
         ImVec2 uv0(0, 0), uv1(1, 1);
         if (sprite && sprite->texture && target.textureId) {

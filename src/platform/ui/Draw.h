@@ -7,15 +7,15 @@
 
 #include <imgui.h>
 
+#include "platform/assets/Texture.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Texture.h"
 
 namespace ui {
 
 struct DrawTarget {
     ImDrawList* drawList = nullptr;  // e.g. ImGui::GetBackgroundDrawList()
     // The GPU copy of a texture; null draws the picture as a plain rectangle of its colour.
-    std::function<ImTextureID(const render::Texture&)> textureId;
+    std::function<ImTextureID(const assets::Texture&)> textureId;
     ImFont* font = nullptr;  // null: ImGui's current font
     // The drawable size in pixels; it becomes the UI's screen size (layout and hit tests).
     int screenWidth = 0;

@@ -5,8 +5,8 @@
 // top (radial). The fill amount is always within 0..1, whatever is written to it.
 #include <memory>
 
+#include "platform/assets/Texture.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Texture.h"
 
 namespace ui {
 
@@ -15,9 +15,9 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public eng::Component {
 public:
-    std::shared_ptr<render::Sprite> sprite;
+    std::shared_ptr<assets::Sprite> sprite;
     // Shown instead of `sprite` while set (a toggle's on/off picture).
-    std::shared_ptr<render::Sprite> overrideSprite;
+    std::shared_ptr<assets::Sprite> overrideSprite;
     eng::Color color{1, 1, 1, 1};
     ImageType type = ImageType::Simple;  // "imageType" in scene files
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -32,7 +32,7 @@ public:
     float fillAmount() const;
     void setFillAmount(float v);
     // The sprite drawn: the override sprite when set.
-    const std::shared_ptr<render::Sprite>& activeSprite() const {
+    const std::shared_ptr<assets::Sprite>& activeSprite() const {
         return overrideSprite ? overrideSprite : sprite;
     }
 

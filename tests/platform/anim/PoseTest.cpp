@@ -14,7 +14,7 @@
 #include "platform/anim/AnimComponents.h"
 #include "platform/anim/ModelPose.h"
 #include "platform/anim/PoseSet.h"
-#include "platform/render/Assets.h"
+#include "platform/assets/AssetLibrary.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderWorld.h"
 #include "support/TestWorld.h"
@@ -98,8 +98,8 @@ TEST_F(PoseScene, WalkingLegsSwingAboutTheHipInDiagonalPairs) {
     EXPECT_LT(maxDifference(partPose("Deer", "body"), glm::mat4(1.0f)), 1e-6f);
 
     // Turning about the hip: the top of the leg stays where it is, the hoof moves.
-    const render::ModelPart& leg = renderer("Deer").model->parts[part("Deer", "leg_front_l")];
-    const render::Bounds& b = leg.mesh->bounds;
+    const assets::ModelPart& leg = renderer("Deer").model->parts[part("Deer", "leg_front_l")];
+    const assets::Bounds& b = leg.mesh->bounds;
     const glm::vec3 hip = apply(leg.local, glm::vec3(b.center().x, b.min.y, b.center().z));
     const glm::vec3 foot = apply(leg.local, glm::vec3(b.center().x, b.max.y, b.center().z));
     const glm::vec3 top = hip.y > foot.y ? hip : foot, bottom = hip.y > foot.y ? foot : hip;
@@ -183,7 +183,7 @@ TEST_F(PoseScene, DeathFallsOntoTheSideOverTheClipAndStaysDown) {
 
     // What is drawn is the fallen model; what the game measures keeps the rest pose.
     const MeshRenderer& r = renderer("Deer");
-    const render::Bounds bounds = r.worldBounds();
+    const assets::Bounds bounds = r.worldBounds();
     EXPECT_NEAR(bounds.max.y - bounds.min.y, r.model->bounds.size().y, 1e-3f);
 }
 
@@ -196,7 +196,7 @@ TEST_F(PoseScene, CollectDrawsThePosedParts) {
     const MeshRenderer& r = renderer("Deer");
     ASSERT_TRUE(r.posed());
     const size_t leg = part("Deer", "leg_front_l");
-    const render::ModelPart* legPart = &r.model->parts[leg];
+    const assets::ModelPart* legPart = &r.model->parts[leg];
     bool seen = false;
     for (const render::DrawItem& d : render::world().collect(*render::Camera::main())) {
         if (d.renderer != &r || d.mesh != legPart->mesh) continue;
@@ -243,7 +243,7 @@ TEST_F(PoseScene, ModelsThatPosesJsonDoesNotListStayAsTheyAre) {
 TEST(PoseAssets, EveryListedModelHasItsLimbs) {
     auto set = anim::PoseSet::load((test::assetsDir() / "anim" / "poses.json").string());
     ASSERT_TRUE(set) << set.error;
-    render::AssetLibrary library(test::assetsDir());
+    assets::AssetLibrary library(test::assetsDir());
     const std::vector<std::string_view> states = {"Idle", "Walk", "Run", "Attack", "Dead"};
     struct Expect {
         const char* model;
@@ -257,7 +257,7 @@ TEST(PoseAssets, EveryListedModelHasItsLimbs) {
         const anim::ModelPoseDesc* desc = set.value->findModel(e.model);
         ASSERT_NE(desc, nullptr);
         std::string err;
-        render::ModelRef model = library.model(e.model, err);
+        assets::ModelRef model = library.model(e.model, err);
         ASSERT_TRUE(model) << err;
         const anim::PoseRig rig = anim::buildRig(*set.value, *desc, *model, states);
         ASSERT_EQ(rig.limbs.size(), e.limbs);

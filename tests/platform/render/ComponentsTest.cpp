@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/render/Assets.h"
+#include "platform/assets/AssetLibrary.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderWorld.h"
 #include "support/TestWorld.h"
@@ -43,7 +43,7 @@ TEST_F(RenderScene, OneMaterialNameIsOneInstanceAndItsTextureShowsOnEveryRendere
     EXPECT_NE(shop.sharedMaterial(), world.get<MeshRenderer>("Other").sharedMaterial());
 
     std::string err;
-    auto skin = render::assets().texture("GunSkin_AssaultRifle_2", err);
+    auto skin = assets::library().texture("GunSkin_AssaultRifle_2", err);
     ASSERT_TRUE(skin) << err;
     const uint64_t before = shop.sharedMaterial()->version();
     shop.sharedMaterial()->setTexture("_MainTex", skin);
@@ -173,7 +173,7 @@ TEST_F(RenderScene, CullingMaskLayersLooseParsAndTints) {
     EXPECT_GT(count(weapon, "Gun"), 0);
     EXPECT_EQ(count(weapon, "Deer"), 0);
     std::string err;
-    EXPECT_EQ(static_cast<size_t>(count(main, "Deer")), render::assets().model("Deer", err)->parts.size());
+    EXPECT_EQ(static_cast<size_t>(count(main, "Deer")), assets::library().model("Deer", err)->parts.size());
     // The renderer's tint multiplies into every part's own colour.
     world.get<MeshRenderer>("Deer").color = {1, 1, 1, 1};
     auto untinted = render::world().collect(world.get<Camera>("Main"));
@@ -188,7 +188,7 @@ TEST_F(RenderScene, CullingMaskLayersLooseParsAndTints) {
     auto plank = std::find_if(main.begin(), main.end(),
                               [](auto& d) { return d.renderer->gameObject().name() == "Plank"; });
     EXPECT_EQ(eng::vec3(plank->world[3]), eng::vec3(4, 0, 0));
-    render::Bounds b = world.get<MeshRenderer>("Plank").worldBounds();
+    assets::Bounds b = world.get<MeshRenderer>("Plank").worldBounds();
     EXPECT_NEAR(b.center().x, 4, 0.01f);
     // A renderer switched off or on a hidden object draws nothing.
     world.get<MeshRenderer>("Deer").setEnabled(false);
@@ -369,7 +369,7 @@ TEST_F(RenderScene, ARendererWithABrokenTransformIsLeftOutWithOneLineNamingIt) {
 
     // A pose that turns a part by a non-finite angle is caught the same way.
     auto& deer = world.get<MeshRenderer>("Fine");
-    auto hinges = std::make_shared<render::PoseHinges>();
+    auto hinges = std::make_shared<assets::PoseHinges>();
     hinges->hinges.push_back({});
     hinges->hingeOfPart.assign(deer.model->parts.size(), 0);
     deer.setPoseHinges(hinges);

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "platform/ads/Mediation.h"
+#include "platform/assets/AssetLibrary.h"
 #include "platform/engine/Platform.h"
 #include "platform/fader/Fader.h"
 #include "platform/render/AdOverlay.h"
-#include "platform/render/Assets.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderWorld.h"
@@ -242,7 +242,7 @@ TEST_F(RenderWindow, EveryShippedModelShowsWhenFramed) {
         {"id": "cam", "name": "Cam", "components": [{"type": "Camera", "clearFlags": "SolidColor",
             "backgroundColor": [1, 0, 1], "fieldOfView": 40, "nearClipPlane": 0.01}]},
         {"id": "m", "name": "Model", "components": [{"type": "MeshRenderer"}]}]})"));
-    auto& lib = render::assets();
+    auto& lib = assets::library();
     std::string err;
     std::vector<std::string> names;
     for (const std::string& n : lib.modelNames())
@@ -257,7 +257,7 @@ TEST_F(RenderWindow, EveryShippedModelShowsWhenFramed) {
     for (size_t i = 0; i < names.size(); ++i) {
         renderer.model = lib.model(names[i], err);
         ASSERT_TRUE(renderer.model) << err;
-        const render::Bounds& b = renderer.model->bounds;
+        const assets::Bounds& b = renderer.model->bounds;
         const float radius = glm::length(b.size()) * 0.5f;
         const eng::vec3 centre = b.center();
         const eng::vec3 from =

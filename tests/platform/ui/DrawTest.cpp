@@ -42,7 +42,7 @@ protected:
         ImGui::NewFrame();
         ui::DrawTarget t;
         t.drawList = ImGui::GetBackgroundDrawList();
-        t.textureId = [this](const render::Texture& tex) {
+        t.textureId = [this](const assets::Texture& tex) {
             return textures.count(&tex) ? textures[&tex] : nullptr;
         };
         t.screenWidth = 1920;
@@ -75,7 +75,7 @@ protected:
     }
 
     ImTextureID kAtlas = reinterpret_cast<ImTextureID>(0x1);
-    std::map<const render::Texture*, ImTextureID> textures;
+    std::map<const assets::Texture*, ImTextureID> textures;
 };
 
 constexpr const char* kScene = R"({"objects": [

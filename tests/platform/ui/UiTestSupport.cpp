@@ -21,8 +21,8 @@ void registerTypes() {
     eng::TypeRegistry::instance().add<Probe>("Probe");
 }
 
-std::shared_ptr<render::Texture> makeTexture(const std::string& name, int w, int h) {
-    auto t = std::make_shared<render::Texture>();
+std::shared_ptr<assets::Texture> makeTexture(const std::string& name, int w, int h) {
+    auto t = std::make_shared<assets::Texture>();
     t->name = name;
     t->width = w;
     t->height = h;
@@ -30,8 +30,8 @@ std::shared_ptr<render::Texture> makeTexture(const std::string& name, int w, int
     return t;
 }
 
-std::shared_ptr<render::Sprite> makeSprite(std::shared_ptr<render::Texture> tex, int x, int y, int w, int h) {
-    auto s = std::make_shared<render::Sprite>();
+std::shared_ptr<assets::Sprite> makeSprite(std::shared_ptr<assets::Texture> tex, int x, int y, int w, int h) {
+    auto s = std::make_shared<assets::Sprite>();
     s->name = tex->name + "_sprite";
     s->texture = std::move(tex);
     s->x = x;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Texture.h"
+#include "platform/assets/Texture.h"
 #include "support/TestWorld.h"
 
 namespace uitest {
@@ -45,7 +45,7 @@ protected:
 };
 
 // A w x h texture of one colour and a sprite over part of it.
-std::shared_ptr<render::Texture> makeTexture(const std::string& name, int w, int h);
-std::shared_ptr<render::Sprite> makeSprite(std::shared_ptr<render::Texture> tex, int x, int y, int w, int h);
+std::shared_ptr<assets::Texture> makeTexture(const std::string& name, int w, int h);
+std::shared_ptr<assets::Sprite> makeSprite(std::shared_ptr<assets::Texture> tex, int x, int y, int w, int h);
 
 }  // namespace uitest

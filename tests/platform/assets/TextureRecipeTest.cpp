@@ -3,18 +3,18 @@
 
 #include <cmath>
 
-#include "platform/render/TextureRecipe.h"
+#include "platform/assets/TextureRecipe.h"
 
 namespace {
 
+using assets::Texture;
 using eng::Color;
 using eng::Json;
-using render::Texture;
 
 Texture build(const std::string& text) {
     Texture t;
     std::string err;
-    EXPECT_TRUE(render::buildTexture(Json::parse(text), "t", t, err)) << err << " in " << text;
+    EXPECT_TRUE(assets::buildTexture(Json::parse(text), "t", t, err)) << err << " in " << text;
     return t;
 }
 
@@ -30,7 +30,7 @@ TEST(RenderTextureRecipe, EveryTypeMakesTheRequestedSize) {
                              "grass", "sand", "snow"}) {
         Texture t;
         std::string err;
-        ASSERT_TRUE(render::buildTexture(Json{{"type", type}, {"size", {17, 9}}}, "x", t, err))
+        ASSERT_TRUE(assets::buildTexture(Json{{"type", type}, {"size", {17, 9}}}, "x", t, err))
             << type << ": " << err;
         EXPECT_EQ(t.width, 17) << type;
         EXPECT_EQ(t.height, 9) << type;
@@ -158,7 +158,7 @@ TEST(RenderTextureRecipe, BadRecipesAreRefusedNamingTheProblem) {
         Texture t;
         t.name = "untouched";
         std::string err;
-        EXPECT_FALSE(render::buildTexture(Json::parse(c.recipe), "x", t, err)) << c.recipe;
+        EXPECT_FALSE(assets::buildTexture(Json::parse(c.recipe), "x", t, err)) << c.recipe;
         EXPECT_NE(err.find(c.mentions), std::string::npos) << c.recipe << " gave: " << err;
         EXPECT_EQ(t.name, "untouched") << "a refused recipe must leave the texture as it was";
     }

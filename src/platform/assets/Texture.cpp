@@ -1,11 +1,11 @@
-#include "platform/render/Texture.h"
+#include "platform/assets/Texture.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/Assets.h"
+#include "platform/assets/AssetLibrary.h"
 
-namespace render {
+namespace assets {
 
 std::shared_ptr<Texture> Texture::make(std::string name, int width, int height, eng::Color fill) {
     auto t = std::make_shared<Texture>();
@@ -41,16 +41,16 @@ eng::vec4 Sprite::uv() const {
     return {x / w, y / h, (x + width) / w, (y + height) / h};
 }
 
-}  // namespace render
+}  // namespace assets
 
-std::shared_ptr<render::Texture> eng::AssetTraits<render::Texture>::load(const std::string& name,
+std::shared_ptr<assets::Texture> eng::AssetTraits<assets::Texture>::load(const std::string& name,
                                                                          std::string& err) {
     if (!eng::Engine::exists()) return err = "no engine to load texture \"" + name + "\" for", nullptr;
-    return render::assets().texture(name, err);
+    return assets::library().texture(name, err);
 }
 
-std::shared_ptr<render::Sprite> eng::AssetTraits<render::Sprite>::load(const std::string& name,
+std::shared_ptr<assets::Sprite> eng::AssetTraits<assets::Sprite>::load(const std::string& name,
                                                                        std::string& err) {
     if (!eng::Engine::exists()) return err = "no engine to load sprite \"" + name + "\" for", nullptr;
-    return render::assets().sprite(name, err);
+    return assets::library().sprite(name, err);
 }

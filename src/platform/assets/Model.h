@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Material.h"
+#include "platform/assets/Mesh.h"
 #include "platform/engine/Reflection.h"
-#include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
 
-namespace render {
+namespace assets {
 
 struct ModelPart {
     std::string name;
@@ -62,11 +62,11 @@ class AssetLibrary;
 bool buildModel(const eng::Json& desc, const std::string& name, AssetLibrary& library, Model& out,
                 std::string& err);
 
-}  // namespace render
+}  // namespace assets
 
 template <>
-struct eng::AssetTraits<render::Model> {
+struct eng::AssetTraits<assets::Model> {
     static constexpr const char* kind = "model";
-    static std::shared_ptr<render::Model> load(const std::string& name, std::string& err);
-    static std::string nameOf(const render::Model& m) { return m.name; }
+    static std::shared_ptr<assets::Model> load(const std::string& name, std::string& err);
+    static std::string nameOf(const assets::Model& m) { return m.name; }
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace render::noise {
+namespace assets::noise {
 
 inline uint32_t hash3(int32_t x, int32_t y, uint32_t seed) {
     uint32_t h = seed * 0x9E3779B9u;
@@ -56,4 +56,4 @@ inline float fbm(float x, float y, int octaves, uint32_t seed) {
     return norm > 0 ? sum / norm : 0.0f;
 }
 
-}  // namespace render::noise
+}  // namespace assets::noise

@@ -1,13 +1,13 @@
-#include "platform/render/Model.h"
+#include "platform/assets/Model.h"
 
 #include <set>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/Assets.h"
-#include "platform/render/TextureRecipe.h"
+#include "platform/assets/AssetLibrary.h"
+#include "platform/assets/TextureRecipe.h"
 
-namespace render {
+namespace assets {
 
 int Model::findPart(const std::string& partName) const {
     for (size_t i = 0; i < parts.size(); ++i)
@@ -139,10 +139,10 @@ bool buildModel(const eng::Json& desc, const std::string& name, AssetLibrary& li
     return true;
 }
 
-}  // namespace render
+}  // namespace assets
 
-std::shared_ptr<render::Model> eng::AssetTraits<render::Model>::load(const std::string& name,
+std::shared_ptr<assets::Model> eng::AssetTraits<assets::Model>::load(const std::string& name,
                                                                      std::string& err) {
     if (!eng::Engine::exists()) return err = "no engine to load model \"" + name + "\" for", nullptr;
-    return render::assets().model(name, err);
+    return assets::library().model(name, err);
 }

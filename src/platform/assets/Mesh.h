@@ -19,7 +19,7 @@
 
 #include "platform/engine/Reflection.h"
 
-namespace render {
+namespace assets {
 
 struct Vertex {
     eng::vec3 position;
@@ -88,18 +88,18 @@ bool buildHeightField(const eng::Json& desc, const std::string& name, HeightFiel
 // The terrain mesh of a height field: one vertex per sample, normals from the neighbours.
 MeshRef makeTerrainMesh(std::shared_ptr<const HeightField> field, eng::vec2 uvScale = {1, 1});
 
-}  // namespace render
+}  // namespace assets
 
 template <>
-struct eng::AssetTraits<render::Mesh> {
+struct eng::AssetTraits<assets::Mesh> {
     static constexpr const char* kind = "mesh";
-    static std::shared_ptr<render::Mesh> load(const std::string& name, std::string& err);
-    static std::string nameOf(const render::Mesh& m) { return m.name; }
+    static std::shared_ptr<assets::Mesh> load(const std::string& name, std::string& err);
+    static std::string nameOf(const assets::Mesh& m) { return m.name; }
 };
 
 template <>
-struct eng::AssetTraits<render::HeightField> {
+struct eng::AssetTraits<assets::HeightField> {
     static constexpr const char* kind = "height field";
-    static std::shared_ptr<render::HeightField> load(const std::string& name, std::string& err);
-    static std::string nameOf(const render::HeightField& h) { return h.name; }
+    static std::shared_ptr<assets::HeightField> load(const std::string& name, std::string& err);
+    static std::string nameOf(const assets::HeightField& h) { return h.name; }
 };

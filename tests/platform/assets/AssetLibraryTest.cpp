@@ -6,8 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include "platform/assets/AssetLibrary.h"
 #include "platform/engine/Log.h"
-#include "platform/render/Assets.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST_F(TempAssets, SameNameIsTheSameInstanceAndUnknownNamesSaySo) {
                                "sprites":{"red_corner":{"texture":"red","rect":[1,1,1,1]}}})");
     write("materials/m.json",
           R"({"materials":{"Paint":{"color":[0.5,0.5,0.5],"_MainTex":"red","tiling":[2,3]}}})");
-    render::AssetLibrary lib(dir);
+    assets::AssetLibrary lib(dir);
     std::string err;
     auto red = lib.texture("red", err);
     ASSERT_TRUE(red) << err;
@@ -86,7 +86,7 @@ TEST_F(TempAssets, ABadFileFailsAloneAndTheFirstDefinitionWins) {
     write("textures/3.json", R"({"textures": {broken)");
     write("textures/4.json", R"({"textures":{"bad":{"type":"solid","size":[0,0]}}})");
     eng::LogCapture log;
-    render::AssetLibrary lib(dir);
+    assets::AssetLibrary lib(dir);
     std::string err;
     ASSERT_TRUE(lib.texture("a", err));
     EXPECT_EQ(lib.texture("a", err)->width, 1);
@@ -110,7 +110,7 @@ TEST_F(TempAssets, ModelsResolveTheirPartsAndRefuseBadOnes) {
     write("models/Typo.json", R"({"parts":[{"name":"a","mesh":"cube","positon":[0,0,0]}]})");
     write("models/Field.json",
           R"({"material":"Wood","terrain":{"size":[10,10],"resolution":[3,3],"height":0}})");
-    render::AssetLibrary lib(dir);
+    assets::AssetLibrary lib(dir);
     std::string err;
     auto bench = lib.model("Bench", err);
     ASSERT_TRUE(bench) << err;
@@ -157,7 +157,7 @@ TEST_F(TempAssets, ModelsResolveTheirPartsAndRefuseBadOnes) {
 
 TEST(RenderShippedAssets, EveryTextureMaterialAndModelLoads) {
     test::TestWorld world;
-    render::AssetLibrary& lib = render::assets();
+    assets::AssetLibrary& lib = assets::library();
     std::string err;
     EXPECT_GT(lib.textureNames().size(), 40u);
     for (const std::string& n : lib.textureNames()) EXPECT_TRUE(lib.texture(n, err)) << n << ": " << err;
@@ -169,7 +169,7 @@ TEST(RenderShippedAssets, EveryTextureMaterialAndModelLoads) {
 
 TEST(RenderShippedAssets, TheModelsTheGameNeedsStandOnTheGroundAtSensibleSizes) {
     test::TestWorld world;
-    render::AssetLibrary& lib = render::assets();
+    assets::AssetLibrary& lib = assets::library();
     std::string err;
     struct Expect {
         const char* name;
@@ -186,7 +186,7 @@ TEST(RenderShippedAssets, TheModelsTheGameNeedsStandOnTheGroundAtSensibleSizes) 
     for (auto& e : expected) {
         auto m = lib.model(e.name, err);
         ASSERT_TRUE(m) << e.name << ": " << err;
-        const render::Bounds& b = m->bounds;
+        const assets::Bounds& b = m->bounds;
         EXPECT_GE(b.max.y, e.minHeight) << e.name;
         EXPECT_LE(b.max.y, e.maxHeight) << e.name;
         if (e.onGround) {
@@ -213,7 +213,7 @@ TEST(RenderShippedAssets, TheModelsTheGameNeedsStandOnTheGroundAtSensibleSizes) 
 
 TEST(RenderShippedAssets, SevenGunsEachWithASkinnableMaterialAndThreeSkins) {
     test::TestWorld world;
-    render::AssetLibrary& lib = render::assets();
+    assets::AssetLibrary& lib = assets::library();
     std::string err;
     for (const char* gun :
          {"AssaultRifle", "SniperRifle", "Shotgun", "Pistol", "SMG", "HuntingRifle", "MachineGun"}) {
@@ -240,12 +240,12 @@ TEST(RenderShippedAssets, InterfaceArtIsThere) {
     for (const char* n :
          {"ui_button_round", "ui_panel", "icon_sound_on", "icon_sound_off", "icon_lock", "icon_coin",
           "ui_spinner", "ui_loading", "ui_crosshair", "ui_scope", "blood_overlay"}) {
-        auto s = render::assets().sprite(n, err);
+        auto s = assets::library().sprite(n, err);
         ASSERT_TRUE(s) << n << ": " << err;
         EXPECT_GT(s->width, 8) << n;
     }
     // The scope is see-through in the middle and black at the corners.
-    auto scope = render::assets().texture("ui_scope", err);
+    auto scope = assets::library().texture("ui_scope", err);
     EXPECT_LT(scope->pixel(scope->width / 2 + 40, scope->height / 2 + 40).a, 0.05f);
     EXPECT_GT(scope->pixel(2, 2).a, 0.95f);
 }

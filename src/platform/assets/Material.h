@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/assets/Texture.h"
 #include "platform/engine/Reflection.h"
-#include "platform/render/Texture.h"
 
-namespace render {
+namespace assets {
 
 class Material {
 public:
@@ -70,13 +70,13 @@ private:
 
 using MaterialRef = std::shared_ptr<Material>;
 
-}  // namespace render
+}  // namespace assets
 
 // Loaded by name from assets/materials/; the same name gives the same instance for the life of
 // the engine.
 template <>
-struct eng::AssetTraits<render::Material> {
+struct eng::AssetTraits<assets::Material> {
     static constexpr const char* kind = "material";
-    static std::shared_ptr<render::Material> load(const std::string& name, std::string& err);
-    static std::string nameOf(const render::Material& m) { return m.name(); }
+    static std::shared_ptr<assets::Material> load(const std::string& name, std::string& err);
+    static std::string nameOf(const assets::Material& m) { return m.name(); }
 };

@@ -1,6 +1,6 @@
-#include "platform/render/TextureRecipe.h"
+#include "platform/assets/TextureRecipe.h"
 
-#include "platform/render/Noise.h"
+#include "platform/assets/Noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-namespace render {
+namespace assets {
 
 using eng::Color;
 using eng::Json;
@@ -276,12 +276,15 @@ void blend(Color& dst, const Color& src, float coverage) {
 
 // A bound from recipe numbers, clamped while still a float: a huge or NaN one must not reach an int.
 int toPixel(float v, int lo, int hi) {
-    return std::isnan(v) ? lo : static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
+    return std::isnan(v) ? lo
+                         : static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
 }
 
 void drawShape(std::vector<Color>& px, int w, int h, const Shape& s) {
-    int x0 = std::max(0, toPixel(std::floor(s.minX), -1, w)), x1 = std::min(w - 1, toPixel(std::ceil(s.maxX), -1, w));
-    int y0 = std::max(0, toPixel(std::floor(s.minY), -1, h)), y1 = std::min(h - 1, toPixel(std::ceil(s.maxY), -1, h));
+    int x0 = std::max(0, toPixel(std::floor(s.minX), -1, w)),
+        x1 = std::min(w - 1, toPixel(std::ceil(s.maxX), -1, w));
+    int y0 = std::max(0, toPixel(std::floor(s.minY), -1, h)),
+        y1 = std::min(h - 1, toPixel(std::ceil(s.maxY), -1, h));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             float fade = 1.0f;
@@ -572,4 +575,4 @@ bool buildTexture(const Json& recipe, const std::string& name, Texture& out, std
     return true;
 }
 
-}  // namespace render
+}  // namespace assets

@@ -1,8 +1,8 @@
-#include "platform/render/Material.h"
+#include "platform/assets/Material.h"
 
-#include "platform/render/Assets.h"
+#include "platform/assets/AssetLibrary.h"
 
-namespace render {
+namespace assets {
 
 std::shared_ptr<Texture> Material::texture(const std::string& property) const {
     auto it = textures_.find(property);
@@ -24,10 +24,10 @@ std::shared_ptr<Material> Material::clone() const {
     return m;
 }
 
-}  // namespace render
+}  // namespace assets
 
-std::shared_ptr<render::Material> eng::AssetTraits<render::Material>::load(const std::string& name,
+std::shared_ptr<assets::Material> eng::AssetTraits<assets::Material>::load(const std::string& name,
                                                                            std::string& err) {
     if (!eng::Engine::exists()) return err = "no engine to load material \"" + name + "\" for", nullptr;
-    return render::assets().material(name, err);
+    return assets::library().material(name, err);
 }

@@ -1,13 +1,13 @@
-#include "platform/render/Mesh.h"
+#include "platform/assets/Mesh.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 
-#include "platform/render/Noise.h"
+#include "platform/assets/Noise.h"
 
-namespace render {
+namespace assets {
 
 using eng::vec2;
 using eng::vec3;
@@ -397,4 +397,4 @@ MeshRef makeTerrainMesh(std::shared_ptr<const HeightField> field, vec2 uvScale) 
     return m;
 }
 
-}  // namespace render
+}  // namespace assets

@@ -1,5 +1,5 @@
 #pragma once
-// The render assets of one engine: textures, sprites, materials, meshes, models and height
+// The assets of one engine: textures, sprites, materials, meshes, models and height
 // fields, by name, each made once on first use and then shared (the same name is the same
 // instance until the engine goes away).
 //
@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Material.h"
+#include "platform/assets/Mesh.h"
+#include "platform/assets/Model.h"
+#include "platform/assets/Texture.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/Model.h"
-#include "platform/render/Texture.h"
 
-namespace render {
+namespace assets {
 
 class AssetLibrary : public eng::Subsystem {
 public:
@@ -88,6 +88,6 @@ private:
 };
 
 // The asset library of the live engine.
-AssetLibrary& assets();
+AssetLibrary& library();
 
-}  // namespace render
+}  // namespace assets

@@ -10,7 +10,7 @@
 
 #include "platform/engine/Reflection.h"
 
-namespace render {
+namespace assets {
 
 // Identity of a texture object for GPU caches: a texture freed and another made at the same
 // address must not be mistaken for each other.
@@ -49,20 +49,20 @@ struct Sprite {
     eng::vec4 uv() const;
 };
 
-}  // namespace render
+}  // namespace assets
 
 // Loaded by name from assets/textures/; the same name gives the same shared instance for the
 // life of the engine. Every texture is also a sprite of the same name covering all of it.
 template <>
-struct eng::AssetTraits<render::Texture> {
+struct eng::AssetTraits<assets::Texture> {
     static constexpr const char* kind = "texture";
-    static std::shared_ptr<render::Texture> load(const std::string& name, std::string& err);
-    static std::string nameOf(const render::Texture& t) { return t.name; }
+    static std::shared_ptr<assets::Texture> load(const std::string& name, std::string& err);
+    static std::string nameOf(const assets::Texture& t) { return t.name; }
 };
 
 template <>
-struct eng::AssetTraits<render::Sprite> {
+struct eng::AssetTraits<assets::Sprite> {
     static constexpr const char* kind = "sprite";
-    static std::shared_ptr<render::Sprite> load(const std::string& name, std::string& err);
-    static std::string nameOf(const render::Sprite& s) { return s.name; }
+    static std::shared_ptr<assets::Sprite> load(const std::string& name, std::string& err);
+    static std::string nameOf(const assets::Sprite& s) { return s.name; }
 };

@@ -33,10 +33,10 @@
 // instead of blending over (to cut a transparent hole, as in the scope).
 #include <string>
 
+#include "platform/assets/Texture.h"
 #include "platform/engine/Reflection.h"
-#include "platform/render/Texture.h"
 
-namespace render {
+namespace assets {
 
 // Largest side of a generated texture: recipes are data, and a typo must not ask for gigabytes.
 inline constexpr int kMaxTextureSide = 4096;
@@ -48,4 +48,4 @@ bool buildTexture(const eng::Json& recipe, const std::string& name, Texture& out
 // Reads a colour value as scene files write them.
 bool readColor(const eng::Json& j, eng::Color& out, std::string& err);
 
-}  // namespace render
+}  // namespace assets

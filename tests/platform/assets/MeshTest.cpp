@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/render/Mesh.h"
+#include "platform/assets/Mesh.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ using eng::vec3;
 
 // Volume enclosed by a closed mesh (divergence theorem); positive when every triangle winds
 // counter-clockwise around its outward side.
-double signedVolume(const render::Mesh& m) {
+double signedVolume(const assets::Mesh& m) {
     double v = 0;
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
         const vec3& a = m.vertices[m.indices[i]].position;
@@ -39,7 +39,7 @@ TEST(RenderMesh, PrimitivesHaveTheirDocumentedSizeVolumeAndWinding) {
         {"quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, 0},
     };
     for (const Case& c : cases) {
-        render::MeshRef m = render::makePrimitive(c.name);
+        assets::MeshRef m = assets::makePrimitive(c.name);
         ASSERT_TRUE(m) << c.name;
         EXPECT_EQ(m->name, c.name);
         ASSERT_EQ(m->indices.size() % 3, 0u);
@@ -67,22 +67,22 @@ TEST(RenderMesh, PrimitivesHaveTheirDocumentedSizeVolumeAndWinding) {
         }
     }
     // The plane faces up and the quad faces a camera looking along +Z.
-    EXPECT_EQ(render::makePrimitive("plane")->vertices[0].normal, vec3(0, 1, 0));
-    EXPECT_EQ(render::makePrimitive("quad")->vertices[0].normal, vec3(0, 0, -1));
-    EXPECT_TRUE(render::makePrimitive("Cube"));
-    EXPECT_FALSE(render::makePrimitive("teapot"));
-    EXPECT_FALSE(render::isPrimitiveName(""));
+    EXPECT_EQ(assets::makePrimitive("plane")->vertices[0].normal, vec3(0, 1, 0));
+    EXPECT_EQ(assets::makePrimitive("quad")->vertices[0].normal, vec3(0, 0, -1));
+    EXPECT_TRUE(assets::makePrimitive("Cube"));
+    EXPECT_FALSE(assets::makePrimitive("teapot"));
+    EXPECT_FALSE(assets::isPrimitiveName(""));
 }
 
-render::HeightField field(const char* json) {
-    render::HeightField hf;
+assets::HeightField field(const char* json) {
+    assets::HeightField hf;
     std::string err;
-    EXPECT_TRUE(render::buildHeightField(eng::Json::parse(json), "T", hf, err)) << err;
+    EXPECT_TRUE(assets::buildHeightField(eng::Json::parse(json), "T", hf, err)) << err;
     return hf;
 }
 
 TEST(RenderHeightField, SamplesInterpolateAndClamp) {
-    render::HeightField hf;
+    assets::HeightField hf;
     hf.columns = 3;
     hf.rows = 2;
     hf.sizeX = 20;  // samples at x = -10, 0, 10
@@ -108,7 +108,7 @@ TEST(RenderHeightField, SamplesInterpolateAndClamp) {
 TEST(RenderHeightField, DescriptionGivesLevelStartAndRepeatableHills) {
     const char* desc = R"({"size":[100,80],"resolution":[41,33],"height":6,"base":-1,"seed":5,"feature":20,
                           "flat":[{"center":[10,-5],"radius":8,"falloff":6,"height":0.5}]})";
-    render::HeightField hf = field(desc);
+    assets::HeightField hf = field(desc);
     EXPECT_EQ(hf.columns, 41);
     EXPECT_EQ(hf.rows, 33);
     EXPECT_EQ(hf.heights.size(), 41u * 33u);
@@ -122,7 +122,7 @@ TEST(RenderHeightField, DescriptionGivesLevelStartAndRepeatableHills) {
     EXPECT_EQ(field(desc).heights, hf.heights);
 
     // The mesh is built from exactly these samples, one vertex each.
-    render::MeshRef mesh = render::makeTerrainMesh(std::make_shared<render::HeightField>(hf), {10, 10});
+    assets::MeshRef mesh = assets::makeTerrainMesh(std::make_shared<assets::HeightField>(hf), {10, 10});
     ASSERT_EQ(mesh->vertices.size(), hf.heights.size());
     EXPECT_EQ(mesh->triangleCount(), 40u * 32u * 2u);
     for (int r = 0; r < hf.rows; r += 7)
@@ -139,9 +139,9 @@ TEST(RenderHeightField, BadDescriptionsAreRefused) {
     for (const char* bad : {R"({"resolution":[1,10]})", R"({"resolution":[2000,10]})", R"({"size":[0,10]})",
                             R"({"resolution":[10.5,10]})", R"({"height":"tall"})", R"({"hills":3})",
                             R"({"flat":[{"radius":"x"}]})"}) {
-        render::HeightField hf;
+        assets::HeightField hf;
         std::string err;
-        EXPECT_FALSE(render::buildHeightField(eng::Json::parse(bad), "T", hf, err)) << bad;
+        EXPECT_FALSE(assets::buildHeightField(eng::Json::parse(bad), "T", hf, err)) << bad;
         EXPECT_FALSE(err.empty());
         EXPECT_TRUE(hf.heights.empty());
     }

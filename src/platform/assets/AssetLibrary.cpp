@@ -1,14 +1,14 @@
-#include "platform/render/Assets.h"
+#include "platform/assets/AssetLibrary.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
+#include "platform/assets/TextureRecipe.h"
 #include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
-#include "platform/render/TextureRecipe.h"
 
-namespace render {
+namespace assets {
 
 namespace fs = std::filesystem;
 
@@ -44,7 +44,7 @@ AssetLibrary::AssetLibrary() {
 
 AssetLibrary::AssetLibrary(fs::path assetsDir) : dir_(std::move(assetsDir)) {}
 
-AssetLibrary& assets() {
+AssetLibrary& library() {
     return eng::engine().system<AssetLibrary>();
 }
 
@@ -390,16 +390,16 @@ AssetLibrary::Loaded AssetLibrary::loaded() {
     return out;
 }
 
-}  // namespace render
+}  // namespace assets
 
-std::shared_ptr<render::Mesh> eng::AssetTraits<render::Mesh>::load(const std::string& name,
+std::shared_ptr<assets::Mesh> eng::AssetTraits<assets::Mesh>::load(const std::string& name,
                                                                    std::string& err) {
     if (!eng::Engine::exists()) return err = "no engine to load mesh \"" + name + "\" for", nullptr;
-    return render::assets().mesh(name, err);
+    return assets::library().mesh(name, err);
 }
 
-std::shared_ptr<render::HeightField> eng::AssetTraits<render::HeightField>::load(const std::string& name,
+std::shared_ptr<assets::HeightField> eng::AssetTraits<assets::HeightField>::load(const std::string& name,
                                                                                  std::string& err) {
     if (!eng::Engine::exists()) return err = "no engine to load height field \"" + name + "\" for", nullptr;
-    return render::assets().heightField(name, err);
+    return assets::library().heightField(name, err);
 }
