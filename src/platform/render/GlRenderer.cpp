@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/Light.h"
+#include "platform/render/ParticleEmitter.h"
 
 namespace render {
 
@@ -95,6 +96,49 @@ void main() {
 }
 )";
 
+// Particles: one quad per particle, instanced; a soft disc that fades with the fog.
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aPosSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uCamPos;
+out vec2 vCorner;
+out vec4 vColor;
+out float vDist;
+void main() {
+    vec3 wp = aPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (0.5 * aPosSize.w);
+    vCorner = aCorner;
+    vColor = aColor;
+    vDist = length(wp - uCamPos);
+    gl_Position = uViewProj * vec4(wp, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+in float vDist;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform bool uFogOn;
+uniform bool uAdditive;
+out vec4 fragColor;
+void main() {
+    float r = length(vCorner);
+    if (r >= 1.0) discard;
+    float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));
+    vec3 c = vColor.rgb;
+    if (uFogOn) {
+        float f = clamp((vDist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        if (uAdditive) a *= 1.0 - f; else c = mix(c, uFogColor, f);
+    }
+    fragColor = vec4(c, a);
+}
+)";
+
 GLuint compile(GLenum type, const char* src, std::string& err) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -160,6 +204,7 @@ bool GlRenderer::init(std::string& err) {
     sky_ = {S("uInvViewProj"), S("uCamPos"), S("uTop"),     S("uHorizon"),
             S("uBottom"),      S("uSunDir"), S("uSunColor")};
     glGenVertexArrays(1, &skyVao_);
+    if (!initParticles(err)) return false;
     // The 3D view repeats textures (tiled ground); the UI samples the same textures clamped.
     glGenSamplers(1, &repeatSampler_);
     glSamplerParameteri(repeatSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -204,6 +249,11 @@ void GlRenderer::shutdown() {
     if (litProgram_) glDeleteProgram(litProgram_);
     if (skyProgram_) glDeleteProgram(skyProgram_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (particleProgram_) glDeleteProgram(particleProgram_);
+    if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
+    if (particleQuad_) glDeleteBuffers(1, &particleQuad_);
+    if (particleInstances_) glDeleteBuffers(1, &particleInstances_);
+    particleProgram_ = particleVao_ = particleQuad_ = particleInstances_ = 0;
     if (repeatSampler_) glDeleteSamplers(1, &repeatSampler_);
     litProgram_ = skyProgram_ = skyVao_ = repeatSampler_ = 0;
 }
@@ -356,6 +406,7 @@ void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width,
         setLitState(viewProj, camPos, lightDir, lightColor, env);
     }
     draw(firstTransparent, order.end());
+    drawParticles(camera, world, viewProj, camPos, env);
     glBindVertexArray(0);
     glBindSampler(0, 0);
     glDisable(GL_BLEND);
@@ -439,6 +490,27 @@ void GlRenderer::prepare(const std::vector<assets::MeshRef>& meshes,
             kinds.push_back(t);
         }
     }
+    // The particle shader's two blends, likewise, so the first shot's flash does not compile them.
+    glViewport(0, 0, 1, 1);
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(particle_.viewProj, 1, GL_FALSE, glm::value_ptr(glm::mat4(1.0f)));
+    glUniform3f(particle_.right, 1, 0, 0);
+    glUniform3f(particle_.up, 0, 1, 0);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+    const float one[] = {0, 0, 0, 1e-3f, 1, 1, 1, 0.5f};
+    glBufferData(GL_ARRAY_BUFFER, sizeof(one), one, GL_STREAM_DRAW);
+    for (bool additive : {false, true}) {
+        glUniform1i(particle_.additive, additive ? 1 : 0);
+        glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
     if (!smallest) return;
     // The draws the scene's items make, once each into one pixel: untextured and with each kind of
     // texture, opaque and blended, either winding. beginFrame clears what they leave.
@@ -463,6 +535,95 @@ void GlRenderer::prepare(const std::vector<assets::MeshRef>& meshes,
     glDepthMask(GL_TRUE);
     glFrontFace(GL_CCW);
     stats_ = {};
+}
+
+bool GlRenderer::initParticles(std::string& err) {
+    particleProgram_ = link(kParticleVertex, kParticleFragment, err);
+    if (!particleProgram_) return false;
+    auto P = [&](const char* n) { return glGetUniformLocation(particleProgram_, n); };
+    particle_ = {P("uViewProj"), P("uRight"), P("uUp"),    P("uCamPos"),
+                 P("uFogColor"), P("uFog"),   P("uFogOn"), P("uAdditive")};
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleQuad_);
+    glGenBuffers(1, &particleInstances_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleQuad_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+void GlRenderer::drawParticles(const Camera& camera, RenderWorld& world, const glm::mat4& viewProj,
+                               const eng::vec3& camPos, const Environment& env) {
+    // Farthest emitter first, and within a covering one farthest particle first, so that each
+    // blends over what lies behind it; additive ones add up in any order.
+    std::vector<std::pair<float, const ParticleEmitter*>> emitters;
+    for (const ParticleEmitter* e : world.emitters())
+        if (!e->particles().empty() && camera.sees(e->gameObject().layer()))
+            emitters.push_back({glm::length(e->transform().position() - camPos), e});
+    if (emitters.empty()) return;
+    std::stable_sort(emitters.begin(), emitters.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    const eng::vec3 right = camera.transform().right(), up = camera.transform().up();
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(particle_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(particle_.right, right.x, right.y, right.z);
+    glUniform3f(particle_.up, up.x, up.y, up.z);
+    glUniform3f(particle_.camPos, camPos.x, camPos.y, camPos.z);
+    setColor3(particle_.fogColor, env.fogColor);
+    glUniform2f(particle_.fog, env.fogStart, env.fogEnd);
+    glUniform1i(particle_.fogOn, env.fog ? 1 : 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+    std::vector<std::pair<float, size_t>> order;
+    for (const auto& [distance, e] : emitters) {
+        const auto& ps = e->particles();
+        order.clear();
+        for (size_t i = 0; i < ps.size(); ++i) {
+            const eng::vec3 p = e->worldPosition(ps[i]);
+            const glm::vec3 d = p - camPos;
+            order.push_back({glm::dot(d, d), i});
+        }
+        if (!e->additive)
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+        particleData_.clear();
+        for (const auto& [d2, i] : order) {
+            const auto& p = ps[i];
+            const eng::vec3 w = e->worldPosition(p);
+            particleData_.insert(particleData_.end(),
+                                 {w.x, w.y, w.z, std::max(0.0f, p.size), p.color.r, p.color.g, p.color.b,
+                                  std::clamp(p.color.a, 0.0f, 1.0f)});
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)),
+                     particleData_.data(), GL_STREAM_DRAW);
+        glUniform1i(particle_.additive, e->additive ? 1 : 0);
+        glBlendFunc(GL_SRC_ALPHA, e->additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        const GLsizei n = static_cast<GLsizei>(order.size());
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+        ++stats_.drawCalls;
+        stats_.triangles += 2 * n;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::endFrame() {

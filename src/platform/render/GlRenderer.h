@@ -87,6 +87,9 @@ private:
     void setLitState(const glm::mat4& viewProj, const eng::vec3& camPos, const eng::vec3& lightDir,
                      const eng::Color& lightColor, const Environment& env);
     void drawItem(const DrawItem& d, GpuMesh& g, bool& blending);
+    bool initParticles(std::string& err);
+    void drawParticles(const Camera& camera, RenderWorld& world, const glm::mat4& viewProj,
+                       const eng::vec3& camPos, const Environment& env);
 
     GLuint litProgram_ = 0, skyProgram_ = 0, skyVao_ = 0, repeatSampler_ = 0;
     struct {
@@ -96,6 +99,11 @@ private:
     struct {
         GLint invViewProj, camPos, top, horizon, bottom, sunDir, sunColor;
     } sky_{};
+    GLuint particleProgram_ = 0, particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;
+    struct {
+        GLint viewProj, right, up, camPos, fogColor, fog, fogOn, additive;
+    } particle_{};
+    std::vector<float> particleData_;  // per-instance position, size and colour, reused
     std::unordered_map<const assets::Mesh*, GpuMesh> meshes_;
     std::unordered_map<const assets::Texture*, GpuTexture> textures_;
     uint64_t frame_ = 0;

@@ -64,6 +64,12 @@ void RenderWorld::add(ScreenTint* t) {
 void RenderWorld::remove(ScreenTint* t) {
     removeFrom(tints_, t);
 }
+void RenderWorld::add(ParticleEmitter* e) {
+    addOnce(emitters_, e);
+}
+void RenderWorld::remove(ParticleEmitter* e) {
+    removeFrom(emitters_, e);
+}
 void RenderWorld::add(CursorRelease* c) {
     addOnce(releases_, c);
 }

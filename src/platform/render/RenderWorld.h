@@ -20,6 +20,7 @@ class Camera;
 class CursorRelease;
 class Light;
 class MeshRenderer;
+class ParticleEmitter;
 class RainEffect;
 class ScreenTint;
 
@@ -83,8 +84,12 @@ public:
     void remove(ScreenTint* t);
     void add(CursorRelease* c);
     void remove(CursorRelease* c);
+    void add(ParticleEmitter* e);
+    void remove(ParticleEmitter* e);
 
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    // The active and enabled particle emitters, in the order they were switched on.
+    const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
     // The active and enabled cameras, lowest depth first (drawn in this order, so a higher depth
     // draws over a lower one); equal depths keep the order in which the cameras were created.
     std::vector<Camera*> camerasInDepthOrder() const;
@@ -141,6 +146,7 @@ private:
     std::vector<RainEffect*> rain_;
     std::vector<ScreenTint*> tints_;
     std::vector<CursorRelease*> releases_;
+    std::vector<ParticleEmitter*> emitters_;
     std::vector<Overlay> overlays_;
     int nextOverlayId_ = 1;
     bool cursorLocked_ = false;

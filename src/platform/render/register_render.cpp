@@ -11,6 +11,7 @@ void registerTypes() {
     r.add<RainEffect>("RainEffect");
     r.add<ScreenTint>("ScreenTint");
     r.add<CursorRelease>("CursorRelease");
+    r.add<ParticleEmitter>("ParticleEmitter");
 }
 
 }  // namespace render

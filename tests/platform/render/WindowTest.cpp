@@ -348,4 +348,36 @@ TEST_F(RenderWindow, ASceneUploadsAllItDrawsWhileItLoads) {
     EXPECT_EQ(gl.uploads(), loaded) << "the flame was dropped while hidden and uploaded again";
 }
 
+TEST_F(RenderWindow, ParticlesDrawAsSoftBillboardsThatAddOrCover) {
+    // A glowing puff (additive) on the left, a dark smoke puff (covering) on the right, over a
+    // grey background; the camera looks along +Z, so each shows 75 pixels off the centre.
+    ASSERT_TRUE(world.loadJson("Particles", R"({"objects": [
+        {"id": "cam", "name": "Cam", "tag": "MainCamera", "components": [
+          {"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": [0.3, 0.3, 0.3, 1]}]},
+        {"id": "glow", "name": "Glow", "position": [-1.2, 0, 5], "components": [{"type": "ParticleEmitter",
+          "burst": 6, "speedMin": 0, "speedMax": 0, "radius": 0.2, "lifetimeMin": 10, "lifetimeMax": 10,
+          "startSize": 1.2, "endSize": 1.2, "startColor": [1, 0.6, 0.2, 0.2], "endColor": [1, 0.6, 0.2, 0.2],
+          "additive": true}]},
+        {"id": "smoke", "name": "Smoke", "position": [1.2, 0, 5], "components": [{"type": "ParticleEmitter",
+          "burst": 20, "speedMin": 0, "speedMax": 0, "radius": 0.2, "lifetimeMin": 10, "lifetimeMax": 10,
+          "startSize": 1.2, "endSize": 1.2, "startColor": [0.05, 0.05, 0.05, 0.8], "endColor": [0.05, 0.05, 0.05, 0.8]}]}
+    ]})"));
+    window.requestCapture(std::getenv("HUNT_RENDER_SHOT") ? std::getenv("HUNT_RENDER_SHOT") : "");
+    world.step();
+    const render::Capture shot = window.lastCapture();
+    const Rgb bg = mean(shot, 300, 10, 40, 10);
+    const Rgb glow = at(shot, shot.width / 2 - 75, shot.height / 2);
+    const Rgb smoke = at(shot, shot.width / 2 + 75, shot.height / 2);
+    EXPECT_GT(glow.r, bg.r + 60) << "additive particles brighten what is behind them";
+    EXPECT_GT(glow.r, glow.b + 60) << "in their own colour";
+    EXPECT_LT(smoke.r + smoke.g + smoke.b, bg.r + bg.g + bg.b - 120) << "covering particles darken";
+    // Round, soft puffs: the corners of their squares stay background, the rim is in between.
+    EXPECT_LT(distance(at(shot, shot.width / 2 + 75 + 40, shot.height / 2 - 40), bg), 6);
+    const int rim = distance(at(shot, shot.width / 2 + 75 + 36, shot.height / 2), bg);
+    EXPECT_GT(rim, 4);
+    EXPECT_LT(rim, distance(smoke, bg) - 30);
+    EXPECT_GE(window.lastFrameStats().drawCalls, 2) << "one instanced draw per emitter";
+    EXPECT_FALSE(world.log().anyContaining("error"));
+}
+
 }  // namespace
