@@ -83,6 +83,13 @@ bool SceneBuilder::buildList(const Json& objects, std::vector<GameObject*>& root
     }
     std::vector<GameObject*> made;
     for (size_t i = 0; i < objects.size(); ++i) {
+        if (placesGroup(objects[i])) {
+            if (!makeGroup(objects[i], made, err)) {
+                discard();
+                return false;
+            }
+            continue;
+        }
         GameObject* o = make(objects[i], nullptr, "", 0, err);
         if (!o) {
             discard();
@@ -104,6 +111,109 @@ bool SceneBuilder::buildSingle(const Json& object, GameObject*& root, std::strin
         discard();
         root = nullptr;
         return false;
+    }
+    return true;
+}
+
+bool SceneBuilder::placesGroup(const Json& j) {
+    if (!j.is_object() || !j.contains("prefab") || !j["prefab"].is_string()) return false;
+    std::string why;
+    std::shared_ptr<SceneData> pd = engine_.prefabFile(j["prefab"].get<std::string>(), why);
+    return pd && pd->json.is_object() && pd->json.contains("objects") && !pd->json.contains("object");
+}
+
+bool SceneBuilder::makeGroup(const Json& j, std::vector<GameObject*>& roots, std::string& err) {
+    const std::string pname = j["prefab"].get<std::string>();
+    const std::string label = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : pname;
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!isOneOf(it.key(), {"id", "prefab", "overrides"}))
+            return err = fail(label, "'" + it.key() + "' cannot be set on prefab \"" + pname +
+                                         "\", which places several objects (override them by path)"),
+                   false;
+    std::string why;
+    std::shared_ptr<SceneData> pd = engine_.prefabFile(pname, why);
+    if (!pd) return err = fail(label, why), false;
+    prefabFiles_.push_back(pd);
+    const Json& objects = pd->json["objects"];
+    if (!objects.is_array()) return err = fail(label, "prefab \"" + pname + "\": \"objects\" must be a list"), false;
+    std::string id;
+    if (j.contains("id")) {
+        if (!j["id"].is_string() || j["id"].get<std::string>().empty())
+            return err = fail(label, "\"id\" must be a non-empty string"), false;
+        id = j["id"].get<std::string>();
+        if (ids_.count(id)) return err = fail(label, "the id \"" + id + "\" is used twice"), false;
+    }
+    const std::string instScope = (id.empty() ? label + "#" + std::to_string(created_.size()) : id) + "/";
+    std::vector<GameObject*> placed;
+    const std::string saved = what_;
+    what_ = saved + " (prefab \"" + pname + "\")";
+    for (auto& o : objects) {
+        if (placesGroup(o)) {
+            what_ = saved;
+            return err = fail(label, "prefab \"" + pname + "\" places a prefab of several objects"), false;
+        }
+        GameObject* made = make(o, nullptr, instScope, 1, err);
+        if (!made) {
+            what_ = saved;
+            return false;
+        }
+        placed.push_back(made);
+    }
+    what_ = saved;
+    if (j.contains("overrides")) {
+        // The first part of each path names one of the placed objects.
+        auto find = [&placed](const std::string& path) -> GameObject* {
+            const size_t slash = path.find('/');
+            const std::string first = path.substr(0, slash);
+            for (GameObject* o : placed)
+                if (o->name() == first)
+                    return slash == std::string::npos ? o : o->findChild(std::string_view(path).substr(slash + 1));
+            return nullptr;
+        };
+        if (!applyOverrides(find, j["overrides"], "", label, err)) return false;
+    }
+    roots.insert(roots.end(), placed.begin(), placed.end());
+    return true;
+}
+
+bool SceneBuilder::readObjectFields(GameObject& o, const Json& j, const std::string& label, std::string& err) {
+    if (j.contains("name")) {
+        if (!j["name"].is_string()) return err = fail(label, "\"name\" must be a string"), false;
+        o.name_ = j["name"].get<std::string>();
+    }
+    if (j.contains("tag")) {
+        if (!j["tag"].is_string()) return err = fail(label, "\"tag\" must be a string"), false;
+        o.tag_ = j["tag"].get<std::string>();
+    }
+    if (j.contains("layer")) {
+        int layer = 0;
+        std::string why;
+        if (!FieldTraits<int>::read(j["layer"], layer, *this, why) || layer < 0 || layer > 31)
+            return err = fail(label, "\"layer\" must be an integer from 0 to 31"), false;
+        o.layer_ = layer;
+    }
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) return err = fail(label, "\"active\" must be true or false"), false;
+        o.activeSelf_ = j["active"].get<bool>();
+    }
+    std::string why;
+    if (j.contains("position")) {
+        vec3 p;
+        if (!FieldTraits<vec3>::read(j["position"], p, *this, why)) return err = fail(label, "position: " + why), false;
+        o.transform_.pos_ = p;
+        o.transform_.invalidate();
+    }
+    if (j.contains("rotation")) {
+        quat q;
+        if (!FieldTraits<quat>::read(j["rotation"], q, *this, why)) return err = fail(label, "rotation: " + why), false;
+        o.transform_.rot_ = q;
+        o.transform_.invalidate();
+    }
+    if (j.contains("scale")) {
+        vec3 sc;
+        if (!FieldTraits<vec3>::read(j["scale"], sc, *this, why)) return err = fail(label, "scale: " + why), false;
+        o.transform_.scale_ = sc;
+        o.transform_.invalidate();
     }
     return true;
 }
@@ -155,7 +265,9 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
         }
         prefabFiles_.push_back(pd);
         if (!pd->json.is_object() || !pd->json.contains("object")) {
-            err = fail(label, "prefab \"" + pname + "\" has no \"object\"");
+            err = fail(label, pd->json.is_object() && pd->json.contains("objects")
+                                  ? "prefab \"" + pname + "\" places several objects: only a scene's top level can place it"
+                                  : "prefab \"" + pname + "\" has no \"object\"");
             return nullptr;
         }
         // The prefab's own ids live under the instance's id.
@@ -179,47 +291,7 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
     }
     if (!id.empty()) ids_[id] = o;
 
-    if (j.contains("name")) {
-        if (!j["name"].is_string()) return err = fail(label, "\"name\" must be a string"), nullptr;
-        o->name_ = j["name"].get<std::string>();
-    }
-    if (j.contains("tag")) {
-        if (!j["tag"].is_string()) return err = fail(label, "\"tag\" must be a string"), nullptr;
-        o->tag_ = j["tag"].get<std::string>();
-    }
-    if (j.contains("layer")) {
-        int layer = 0;
-        std::string why;
-        if (!FieldTraits<int>::read(j["layer"], layer, *this, why) || layer < 0 || layer > 31)
-            return err = fail(label, "\"layer\" must be an integer from 0 to 31"), nullptr;
-        o->layer_ = layer;
-    }
-    if (j.contains("active")) {
-        if (!j["active"].is_boolean()) return err = fail(label, "\"active\" must be true or false"), nullptr;
-        o->activeSelf_ = j["active"].get<bool>();
-    }
-    std::string why;
-    if (j.contains("position")) {
-        vec3 p;
-        if (!FieldTraits<vec3>::read(j["position"], p, *this, why))
-            return err = fail(label, "position: " + why), nullptr;
-        o->transform_.pos_ = p;
-        o->transform_.invalidate();
-    }
-    if (j.contains("rotation")) {
-        quat q;
-        if (!FieldTraits<quat>::read(j["rotation"], q, *this, why))
-            return err = fail(label, "rotation: " + why), nullptr;
-        o->transform_.rot_ = q;
-        o->transform_.invalidate();
-    }
-    if (j.contains("scale")) {
-        vec3 s;
-        if (!FieldTraits<vec3>::read(j["scale"], s, *this, why))
-            return err = fail(label, "scale: " + why), nullptr;
-        o->transform_.scale_ = s;
-        o->transform_.invalidate();
-    }
+    if (!readObjectFields(*o, j, label, err)) return nullptr;
     if (j.contains("components") && !addComponents(*o, j["components"], scope, label, err)) return nullptr;
     if (j.contains("children")) {
         if (!j["children"].is_array()) return err = fail(label, "\"children\" must be a list"), nullptr;
@@ -228,7 +300,8 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
     }
     if (j.contains("overrides")) {
         if (!j.contains("prefab")) return err = fail(label, "\"overrides\" needs a \"prefab\""), nullptr;
-        if (!applyOverrides(*o, j["overrides"], scope, label, err)) return nullptr;
+        auto find = [o](const std::string& path) { return path.empty() ? o : o->findChild(path); };
+        if (!applyOverrides(find, j["overrides"], scope, label, err)) return nullptr;
     }
     return o;
 }
@@ -254,16 +327,32 @@ bool SceneBuilder::addComponents(GameObject& o, const Json& list, const std::str
     return true;
 }
 
-bool SceneBuilder::applyOverrides(GameObject& root, const Json& overrides, const std::string& scope,
-                                  const std::string& label, std::string& err) {
+bool SceneBuilder::applyOverrides(const std::function<GameObject*(const std::string&)>& find, const Json& overrides,
+                                  const std::string& scope, const std::string& label, std::string& err) {
     if (!overrides.is_object()) return err = fail(label, "\"overrides\" must be an object"), false;
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
         const std::string& key = it.key();
         const size_t slash = key.rfind('/');
         const std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
         const std::string tname = slash == std::string::npos ? key : key.substr(slash + 1);
-        GameObject* target = path.empty() ? &root : root.findChild(path);
+        GameObject* target = find(path);
         if (!target) return err = fail(label, "override \"" + key + "\": no child \"" + path + "\""), false;
+        if (tname == "GameObject") {
+            // The object's own fields: name, tag, layer, active, position, rotation, scale.
+            const Json& fields = it.value();
+            if (!fields.is_object()) return err = fail(label, "override \"" + key + "\" must be an object"), false;
+            for (auto f = fields.begin(); f != fields.end(); ++f)
+                if (!isOneOf(f.key(), {"name", "tag", "layer", "active", "position", "rotation", "scale"}))
+                    return err = fail(label, "override \"" + key + "\": unknown field \"" + f.key() + "\""), false;
+            std::string why;
+            if (!readObjectFields(*target, fields, label, why)) {
+                // The line names the override rather than the object inside the prefab.
+                const std::string head = fail(label, "");
+                return err = fail(label, "override \"" + key + "\": " + why.substr(why.rfind(head, 0) == 0 ? head.size() : 0)),
+                       false;
+            }
+            continue;
+        }
         const TypeInfo* type = TypeRegistry::instance().find(tname);
         if (!type)
             return err = fail(label, "override \"" + key + "\": unknown component type '" + tname + "'"),

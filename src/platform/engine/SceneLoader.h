@@ -14,9 +14,20 @@
 //   ]
 // }
 //
+// Overrides reach any object of the placed prefab by its path below the prefab's root: a key
+// "Path/To/Child/Type" sets fields of that child's component, "Path/To/Child/GameObject" the child's
+// own name, tag, layer, active, position, rotation and scale. A path or a field that is not there
+// refuses the file.
+//
 // References: "#id" is an object of the same file (inside a placed prefab, "#instance/localId"),
 // "#id:Type" a component on it, "prefab:Name" a template from assets/prefabs/Name.json, whose
 // file holds { "object": { ... } }.
+//
+// A prefab file may instead hold { "objects": [ ... ] }: several objects that a scene places at its
+// top level with { "prefab": "FrontEnd", "id": "frontend", "overrides": { ... } }; the first part of
+// each override path names one of those objects ("Canvas/MainMenu/GameObject"). Two scenes that
+// share most of their objects share such a prefab instead of being copies.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,8 +82,13 @@ private:
     GameObject* make(const Json& j, Transform* parent, const std::string& scope, int depth, std::string& err);
     bool addComponents(GameObject& o, const Json& list, const std::string& scope, const std::string& label,
                        std::string& err);
-    bool applyOverrides(GameObject& root, const Json& overrides, const std::string& scope, const std::string& label,
-                        std::string& err);
+    bool applyOverrides(const std::function<GameObject*(const std::string&)>& find, const Json& overrides,
+                        const std::string& scope, const std::string& label, std::string& err);
+    // A top-level entry that places a prefab of several objects ({"objects": [...]}).
+    bool placesGroup(const Json& j);
+    bool makeGroup(const Json& j, std::vector<GameObject*>& roots, std::string& err);
+    // name, tag, layer, active, position, rotation, scale
+    bool readObjectFields(GameObject& o, const Json& j, const std::string& label, std::string& err);
     bool applyFields(std::string& err);
     void discard();
     std::string fail(const std::string& label, const std::string& what) const;

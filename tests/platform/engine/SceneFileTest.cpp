@@ -2,6 +2,7 @@
 // prefabs with overrides; background loads that hold at 0.9.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/engine/SceneLoader.h"
@@ -83,7 +84,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"unknown prefab", R"({"objects": [{"id": "p", "name": "X", "prefab": "NoSuchThing"}]})",
                  "unknown prefab \"NoSuchThing\""},
         BadScene{"bad vector", R"({"objects": [{"name": "X", "position": [1, 2]}]})", "position: expected a list of 3"},
-        BadScene{"unknown top-level key", R"({"objects": [], "lights": []})", "unknown key 'lights'"}));
+        BadScene{"unknown top-level key", R"({"objects": [], "lights": []})", "unknown key 'lights'"},
+        BadScene{"override of a child that is not there",
+                 R"({"objects": [{"prefab": "TestCrate", "id": "X", "overrides": {"Lid/Hinge/GameObject": {"active": false}}}]})",
+                 "object \"X\": override \"Lid/Hinge/GameObject\": no child \"Lid/Hinge\""},
+        BadScene{"unknown field of a child object",
+                 R"({"objects": [{"prefab": "TestCrate", "id": "X", "overrides": {"Lid/GameObject": {"colour": 1}}}]})",
+                 "object \"X\": override \"Lid/GameObject\": unknown field \"colour\""},
+        BadScene{"wrong value for a child object",
+                 R"({"objects": [{"prefab": "TestCrate", "id": "X", "overrides": {"Lid/GameObject": {"active": "no"}}}]})",
+                 "object \"X\": override \"Lid/GameObject\": \"active\" must be true or false"},
+        BadScene{"unknown field of a child's component",
+                 R"({"objects": [{"prefab": "TestCrate", "id": "X", "overrides": {"Lid/Recorder": {"colour": 1}}}]})",
+                 "object \"X\": Recorder: unknown field \"colour\""},
+        BadScene{"override of an object a group prefab does not place",
+                 R"({"objects": [{"prefab": "TestGroup", "id": "X", "overrides": {"Shelf/Crate/Recorder": {"counter": 2}}}]})",
+                 "object \"X\": override \"Shelf/Crate/Recorder\": no child \"Shelf/Crate\""},
+        BadScene{"group prefab given a position",
+                 R"({"objects": [{"prefab": "TestGroup", "id": "X", "position": [0, 1, 0]}]})",
+                 "object \"X\": 'position' cannot be set on prefab \"TestGroup\""},
+        BadScene{"group prefab below the top level",
+                 R"({"objects": [{"name": "P", "children": [{"prefab": "TestGroup", "id": "X"}]}]})",
+                 "object \"X\": prefab \"TestGroup\" places several objects"}));
 
 class SceneFileTest : public ::testing::Test {
 protected:
@@ -120,6 +142,43 @@ TEST_F(SceneFileTest, PrefabPlacedWithOverridesAndScopedIds) {
     EXPECT_EQ(w.get<Recorder>("CrateB").peer.get(), &w.get<Recorder>("CrateB/Lid"));
     EXPECT_EQ(w.get<Recorder>("Watcher").other.get(), &w.find("CrateB/Lid"));
     EXPECT_EQ(w.find("CrateA").transform().position(), eng::vec3(1, 0, 0));
+}
+
+TEST_F(SceneFileTest, OverridesReachTheObjectsOfAPlacedPrefabByPath) {
+    ASSERT_TRUE(w.loadJson("P", R"({"objects": [
+        {"prefab": "TestCrate", "id": "c1", "name": "CrateA",
+         "overrides": {"Lid/GameObject": {"active": false, "name": "Top", "tag": "Loose", "layer": 9,
+                                          "position": [0, 2, 0], "scale": [2, 2, 2]}}},
+        {"prefab": "TestCrate", "id": "c2", "name": "CrateB"}]})"));
+    eng::GameObject& top = w.find("CrateA/Top");
+    EXPECT_FALSE(top.activeSelf());
+    EXPECT_EQ(top.tag(), "Loose");
+    EXPECT_EQ(top.layer(), 9);
+    EXPECT_EQ(top.transform().localPosition(), eng::vec3(0, 2, 0));
+    EXPECT_EQ(top.transform().localScale(), eng::vec3(2, 2, 2));
+    // The other instance keeps the prefab's values, and the crate's reference follows the renamed lid.
+    EXPECT_TRUE(w.find("CrateB/Lid").activeSelf());
+    EXPECT_EQ(w.get<Recorder>("CrateA").peer.get(), top.getComponent<Recorder>());
+    // A switched-off child was never woken.
+    EXPECT_EQ(std::count(calls().begin(), calls().end(), "lid.awake"), 1);
+}
+
+TEST_F(SceneFileTest, APrefabOfSeveralObjectsPlacesThemAtTheTopWithOverrides) {
+    ASSERT_TRUE(w.loadJson("G", R"({"objects": [
+        {"name": "Before"},
+        {"prefab": "TestGroup", "id": "g1", "overrides": {"Shelf/Box/Recorder": {"counter": 7},
+                                                          "Sign/GameObject": {"active": false}}},
+        {"name": "After", "components": [{"type": "Recorder", "label": "after", "peer": "#g1/box:Recorder"}]}]})"));
+    std::vector<std::string> roots;
+    for (eng::GameObject* o : w.engine().objects())
+        if (o && !o->transform().parent()) roots.push_back(o->name());
+    EXPECT_EQ(roots, (std::vector<std::string>{"Before", "Shelf", "Sign", "After"}));
+    Recorder& box = w.get<Recorder>("Shelf/Box");
+    EXPECT_EQ(box.counter, 7);
+    EXPECT_FALSE(w.find("Sign").activeSelf());
+    // References inside the prefab stay inside it; the scene reaches in through the instance's id.
+    EXPECT_EQ(w.get<Recorder>("Sign").peer.get(), &box);
+    EXPECT_EQ(w.get<Recorder>("After").peer.get(), &box);
 }
 
 TEST_F(SceneFileTest, PrefabTemplateIsNeverLiveAndCopiesWake) {
