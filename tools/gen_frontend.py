@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Generates the front-end scenes of Hunter (MainMenu, LevelSelection), the front-end test fixture
-and the front end's texture recipes from one description, so that the three scenes keep the same
-structure. The level screen's briefings come from the missions' level table
-(assets/missions/levels.json), which tools/gen_missions.py builds the missions from.
+"""Generates the front-end scenes of Hunter (MainMenu, LevelSelection, and the FrontEnd prefab of the
+objects they share), the front-end test fixture and the front end's texture recipes from one
+description, so that the three scenes keep the same structure. The tables are assets: the shop's
+guns and skins in assets/shop/guns.json (the fixture's in tests/data/shop/guns.json), the 3D
+backdrop in assets/frontend/stage.json, and the level screen's briefings in the missions' level
+table (assets/missions/levels.json), which tools/gen_missions.py builds the missions from.
 Run from the repository root: python3 tools/gen_frontend.py [ROOT]"""
 import json
 import math
@@ -148,23 +150,21 @@ def window(ids, name, size, title, message, buttons, id_=None, active=False, spr
 
 # ---- content ------------------------------------------------------------------------------------
 
-GUNS = [
-    # name, model, damage, stability, magazine, range, price, display scale, skins
-    ("Assault Rifle", "AssaultRifle", 55, 60, 70, 60, 0, 1.0,
-     [("Gunmetal", 0), ("Woodland", 800), ("Desert", 1200)]),
-    ("Sniper Rifle", "SniperRifle", 90, 75, 25, 100, 1500, 0.8,
-     [("Gunmetal", 0), ("Woodland", 900), ("Arctic", 1500)]),
-    ("Shotgun", "Shotgun", 85, 40, 30, 25, 2500, 1.0,
-     [("Gunmetal", 0), ("Woodland", 900), ("Walnut", 1400)]),
-    ("Pistol", "Pistol", 35, 70, 45, 30, 800, 2.6,
-     [("Gunmetal", 0), ("Woodland", 500), ("Gold", 2000)]),
-    ("SMG", "SMG", 45, 55, 80, 40, 3500, 1.4,
-     [("Gunmetal", 0), ("Woodland", 1000), ("Tiger", 1800)]),
-    ("Hunting Rifle", "HuntingRifle", 80, 85, 35, 90, 5000, 0.9,
-     [("Gunmetal", 0), ("Woodland", 1200), ("Crimson", 2200)]),
-    ("Machine Gun", "MachineGun", 70, 35, 100, 70, 8000, 0.85,
-     [("Gunmetal", 0), ("Woodland", 1500), ("Carbon", 2500)]),
-]
+def read_json(*path):
+    with open(os.path.join(ROOT, *path)) as f:
+        return json.load(f)
+
+
+def gun_rows(table):
+    """The shop's gun table (assets/shop/guns.json) as rows: name, model, damage, stability,
+    magazine, range, price, display scale, skins [(name, price)]."""
+    return [(g["name"], g["model"], g["damage"], g["stability"], g["magazine"], g["range"], g["price"],
+             g["displayScale"], [(k["name"], k["price"]) for k in g["skins"]]) for g in table["guns"]]
+
+
+GUNS = gun_rows(read_json("assets", "shop", "guns.json"))
+STAGE = read_json("assets", "frontend", "stage.json")  # the 3D backdrop
+
 
 def level_table():
     """The missions' level table (assets/missions/levels.json), which tools/gen_missions.py builds the
@@ -195,12 +195,12 @@ def build(variant):
     level_count = 12 if fixture else 20
     guns = GUNS[:3] if fixture else GUNS
     if fixture:
-        # Test data that is easy to reason about.
-        guns = [("Starter", "AssaultRifle", 50, 50, 50, 50, 0, 1.0, [("Plain", 0), ("Green", 300), ("Sand", 600)]),
-                ("Sniper", "SniperRifle", 90, 120, 25, 100, 1000, 0.8, [("Plain", 0), ("Green", 300), ("Snow", 600)]),
-                ("Scatter", "Shotgun", 85, 40, 30, 25, 2500, 1.0, [("Plain", 0), ("Green", 300), ("Oak", 600)])]
+        # Test data that is easy to reason about (tests/data/shop/guns.json).
+        table = read_json("tests", "data", "shop", "guns.json")
+        guns = gun_rows(table)
+        other_skins = [(k["name"], k["price"]) for k in table["otherSkins"]]
     skin_guns = GUNS if not fixture else guns + [
-        (g[0], g[1], 0, 0, 0, 0, 0, 1.0, [("Plain", 0), ("Green", 300), ("Extra", 600)]) for g in GUNS[3:]]
+        (g[0], g[1], 0, 0, 0, 0, 0, 1.0, other_skins) for g in GUNS[len(guns):]]
 
     objects = []
     objects.append({"prefab": "SoundCall", "id": "soundcall"})
@@ -216,32 +216,23 @@ def build(variant):
         world = [
             obj("Ground", [{"type": "MeshRenderer", "model": "Terrain_Desert"}]),
         ]
-        trees = [(-9, 20, 0), (-14, 26, 40), (7, 30, 10), (13, 24, 70), (-4, 34, 20), (20, 38, 5), (-22, 30, 60),
-                 (-8, -26, 15), (6, -30, 45), (15, -22, 80), (-18, -28, 0), (24, -36, 30), (-28, -40, 50)]
-        for i, (x, z, r) in enumerate(trees):
+        for i, (x, z, r) in enumerate(STAGE["trees"]):
             world.append(obj(f"Tree{i}", [{"type": "MeshRenderer", "model": "Tree"}], position=[x, 0, z],
                              rotation=[0, r, 0], scale=[1, 0.9 + 0.05 * (i % 4), 1]))
-        rocks = [(-3.4, 7.5, 1.0), (5.5, 12, 1.4), (3, -9, 1.2), (-9, -12, 0.9), (-10, 15, 1.6)]
-        for i, (x, z, s) in enumerate(rocks):
+        for i, (x, z, s) in enumerate(STAGE["rocks"]):
             world.append(obj(f"Rock{i}", [{"type": "MeshRenderer", "model": "Rock"}], position=[x, 0, z],
                              rotation=[0, 37 * i, 0], scale=[s, s, s]))
         objects.append(obj("World", children=world))
-        menu_stage = [
-            obj("Tent", [{"type": "MeshRenderer", "model": "Tent"}], position=[5.2, 0, 10.5], rotation=[0, 210, 0]),
-            obj("Jeep", [{"type": "MeshRenderer", "model": "Jeep"}], position=[-1.2, 0, 11], rotation=[0, 120, 0]),
-            obj("Crate", [{"type": "MeshRenderer", "model": "Crate"}], position=[3.3, 0, 6.6], rotation=[0, 15, 0],
-                scale=[0.7, 0.7, 0.7]),
-            obj("Crate2", [{"type": "MeshRenderer", "model": "Crate"}], position=[3.4, 0.7, 6.7], rotation=[0, 40, 0],
-                scale=[0.5, 0.5, 0.5]),
-        ]
+        menu_stage = [obj(p["name"], [{"type": "MeshRenderer", "model": p["model"]}],
+                          **{k: p[k] for k in ("position", "rotation", "scale") if k in p})
+                      for p in STAGE["menuStage"]]
         objects.append(obj("MenuStage", children=menu_stage))
-        objects.append(obj("Soldier", [{"type": "MeshRenderer", "model": "Soldier"}], id_="soldier",
-                           position=[1.55, 0, 4.3], rotation=[0, 195, 0]))
-        herd = [("Stag", -2.5, -14, 70), ("Deer", 1.5, -17, 110), ("Deer", 4.5, -13.5, 250), ("Deer", -6, -19, 95),
-                ("Lion", 9, -24, 300), ("Elephant", -14, -34, 80)]
+        soldier = STAGE["soldier"]
+        objects.append(obj("Soldier", [{"type": "MeshRenderer", "model": soldier["model"]}], id_="soldier",
+                           position=soldier["position"], rotation=soldier["rotation"]))
         objects.append(obj("LevelStage", children=[
             obj(f"{m}{i}", [{"type": "MeshRenderer", "model": m}], position=[x, 0, z], rotation=[0, r, 0])
-            for i, (m, x, z, r) in enumerate(herd)]))
+            for i, (m, x, z, r) in enumerate(STAGE["herd"])]))
 
     else:
         objects.append(obj("Soldier", id_="soldier"))
@@ -732,6 +723,43 @@ def set_active_ids(scene, changes):
     return scene
 
 
+def front_end_scenes():
+    """MainMenu and LevelSelection share one prefab of their objects (assets/prefabs/FrontEnd.json):
+    each scene places the sound, the services (and, in the menu, the consent panel) and the prefab,
+    and the level screen overrides what it shows first."""
+    menu, levels = build("menu"), build("levels")
+
+    def split(scene):
+        objects = scene["objects"]
+        n = next(i for i, o in enumerate(objects) if "prefab" not in o)
+        return objects[:n], objects[n:]
+
+    menu_head, shared = split(menu)
+    levels_head, levels_shared = split(levels)
+    overrides = {}
+
+    def diff(a, b, path):
+        # The two variants differ only in which objects start switched on.
+        keys = (set(a) | set(b)) - {"active", "children"}
+        if any(a.get(k) != b.get(k) for k in keys) or len(a.get("children", [])) != len(b.get("children", [])):
+            raise SystemExit(f"the front-end scenes differ at {path} in more than what starts switched on")
+        if a.get("active", True) != b.get("active", True):
+            overrides[path + "/GameObject"] = {"active": b.get("active", True)}
+        for ca, cb in zip(a.get("children", []), b.get("children", [])):
+            diff(ca, cb, path + "/" + ca["name"])
+
+    if len(shared) != len(levels_shared):
+        raise SystemExit("the front-end scenes place different objects")
+    for a, b in zip(shared, levels_shared):
+        diff(a, b, a["name"])
+    prefab = {"about": "The front end's objects, shared by the MainMenu and LevelSelection scenes (which place it "
+                       "and switch on their first screen): made by tools/gen_frontend.py.",
+              "objects": shared}
+    place = {"prefab": "FrontEnd", "id": "frontend"}
+    return prefab, {"environment": menu["environment"], "objects": menu_head + [place]}, \
+        {"environment": levels["environment"], "objects": levels_head + [dict(place, overrides=overrides)]}
+
+
 if __name__ == "__main__" and "--preview" in sys.argv:
     # Scenes that open on one panel, for screenshots only.
     os.makedirs("/tmp/fe-preview/scenes", exist_ok=True)
@@ -753,6 +781,8 @@ if __name__ == "__main__" and "--preview" in sys.argv:
 
 if __name__ == "__main__":
     write("assets/textures/frontend.json", textures())
-    write("assets/scenes/MainMenu.json", build("menu"))
-    write("assets/scenes/LevelSelection.json", build("levels"))
+    front_end, menu_scene, levels_scene = front_end_scenes()
+    write("assets/prefabs/FrontEnd.json", front_end)
+    write("assets/scenes/MainMenu.json", menu_scene)
+    write("assets/scenes/LevelSelection.json", levels_scene)
     write("tests/data/scenes/FrontEndMenu.json", build("fixture"))

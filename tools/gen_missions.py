@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates Hunter's four mission scenes from one description:
+"""Generates Hunter's four mission scenes from the missions' tables:
 
   GamePlay SandStorm   story mode: twenty hunting levels in the desert
   GamePlay_1           waves in the forest, with poachers walking the woods
@@ -7,11 +7,14 @@
   GamePlay_3           waves in the forest at dusk, opened by the rocket ambush
 
 Every scene is one GamePlay mission (the MissionHUD prefab) with twenty levels: a level object,
-its record, its spawn point. The levels' stories and the story levels' records come from the level
-table the level screen shares, assets/missions/levels.json. Props are placed on the terrain's own height field, which this script
-computes the way the engine does, so trees, rocks and animals stand on the ground and the shooter
-sees the animals over the dunes. The output is deterministic (fixed seeds, rounded numbers).
-Run from the repository root: python3 tools/gen_missions.py [ROOT]
+its record, its spawn point. The tables are assets: the levels (stories, story levels' records,
+waves tiers and pay) in assets/missions/levels.json, which the level screen and the game share, and
+each scene's look, seed, opening and camp in assets/missions/scenes.json. Props stand on the terrain
+as the engine builds it: its heights come from the engine's own code through the terrain probe
+(tools/terrain_probe.cpp, built as build/tools/hunt_terrain), so trees, rocks and animals stand on
+the ground and the shooter sees the animals over the dunes. The output is deterministic (fixed
+seeds, rounded numbers).
+Run from the repository root: python3 tools/gen_missions.py [ROOT] [--terrain-tool PATH]
 
   python3 tools/gen_missions.py --measure [HUNT]   prints the headless frame time of each scene's
                                                    levels 0, 10 and 19 in play (HUNT defaults to
@@ -27,96 +30,46 @@ import tempfile
 import time
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else "."
+
 LEVELS = 20
 HALF = 115.0  # the playable half-width: the terrains are 240 m square, walls stand at the edge
 
-# ---- the terrain's height field, as the engine builds it (render/Mesh.cpp, render/Noise.h) ------
-
-M32 = 0xFFFFFFFF
+# ---- the terrain's ground, asked of the engine ----------------------------------------------------
 
 
-def _hash3(x, y, seed):
-    h = (seed * 0x9E3779B9) & M32
-    h ^= ((x & M32) * 0x85EBCA6B) & M32
-    h = ((h ^ (h >> 13)) * 0xC2B2AE35) & M32
-    h ^= ((y & M32) * 0x27D4EB2F) & M32
-    h = ((h ^ (h >> 15)) * 0x165667B1) & M32
-    return h ^ (h >> 16)
-
-
-def _unit(x, y, seed):
-    return (_hash3(x, y, seed) & 0xFFFFFF) / float(0x1000000)
-
-
-def _smooth(t):
-    return t * t * (3.0 - 2.0 * t)
-
-
-def _value_noise(x, y, seed):
-    fx, fy = math.floor(x), math.floor(y)
-    ix, iy = int(fx), int(fy)
-    tx, ty = _smooth(x - fx), _smooth(y - fy)
-    period = 1 << 20
-    x0, x1, y0, y1 = ix % period, (ix + 1) % period, iy % period, (iy + 1) % period
-    a, b = _unit(x0, y0, seed), _unit(x1, y0, seed)
-    c, d = _unit(x0, y1, seed), _unit(x1, y1, seed)
-    top, bottom = a + (b - a) * tx, c + (d - c) * tx
-    return top + (bottom - top) * ty
-
-
-def _fbm(x, y, octaves, seed):
-    total, amp, norm = 0.0, 0.5, 0.0
-    for o in range(octaves):
-        total += amp * _value_noise(x, y, (seed + 101 * o) & M32)
-        norm += amp
-        amp *= 0.5
-        x *= 2
-        y *= 2
-    return total / norm if norm > 0 else 0.0
+def terrain_tool():
+    """The engine's terrain probe (tools/terrain_probe.cpp): --terrain-tool PATH, else $HUNT_TERRAIN_TOOL,
+    else build/tools/hunt_terrain."""
+    if "--terrain-tool" in sys.argv:
+        return sys.argv[sys.argv.index("--terrain-tool") + 1]
+    return os.environ.get("HUNT_TERRAIN_TOOL", os.path.join("build", "tools", "hunt_terrain"))
 
 
 class Terrain:
-    def __init__(self, name):
-        with open(os.path.join(ROOT, "assets", "models", name + ".json")) as f:
-            desc = json.load(f)["terrain"]
-        self.name = name
-        self.size_x, self.size_z = desc.get("size", [100, 100])
-        self.cols, self.rows = [int(v) for v in desc.get("resolution", [65, 65])]
-        height, base = desc.get("height", 5), desc.get("base", 0)
-        feature, seed, octaves = desc.get("feature", 30), int(desc.get("seed", 1)), int(desc.get("octaves", 4))
-        flats = [(f.get("center", [0, 0]), f.get("radius", 10), f.get("falloff", 10), f.get("height", base))
-                 for f in desc.get("flat", [])]
-        self.cell_x = self.size_x / (self.cols - 1)
-        self.cell_z = self.size_z / (self.rows - 1)
-        self.h = []
-        for r in range(self.rows):
-            for c in range(self.cols):
-                x = -self.size_x * 0.5 + c * self.cell_x
-                z = -self.size_z * 0.5 + r * self.cell_z
-                h = base + height * _fbm(x / feature + 1000.0, z / feature + 1000.0, octaves, seed)
-                for (cx, cz), radius, falloff, fh in flats:
-                    d = math.hypot(x - cx, z - cz)
-                    t = 1.0 if d <= radius else (1.0 - min(max((d - radius) / falloff, 0.0), 1.0)
-                                                 if falloff > 0 else 0.0)
-                    t = _smooth(t)
-                    h = h + (fh - h) * t
-                self.h.append(h)
+    """The ground of a terrain model, as the game builds it: heights come from the engine itself
+    (hunt_terrain), so props stand on the ground the player walks on."""
 
-    def _sample(self, c, r):
-        c = min(max(c, 0), self.cols - 1)
-        r = min(max(r, 0), self.rows - 1)
-        return self.h[r * self.cols + c]
+    def __init__(self, name):
+        self.name = name
+        tool = terrain_tool()
+        if not os.access(tool, os.X_OK):
+            raise SystemExit(f"no terrain probe at {tool}: build it (cmake --build build --target hunt_terrain) "
+                             "or give --terrain-tool PATH")
+        self.proc = subprocess.Popen([tool, os.path.join(ROOT, "assets"), name], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.cache = {}
 
     def height(self, x, z):
-        fx = min(max((x + self.size_x * 0.5) / self.cell_x, 0.0), self.cols - 1.0)
-        fz = min(max((z + self.size_z * 0.5) / self.cell_z, 0.0), self.rows - 1.0)
-        c, r = min(int(fx), self.cols - 2), min(int(fz), self.rows - 2)
-        tx, tz = fx - c, fz - r
-        h00, h10 = self._sample(c, r), self._sample(c + 1, r)
-        h01, h11 = self._sample(c, r + 1), self._sample(c + 1, r + 1)
-        a = h00 + (h10 - h00) * tx
-        b = h01 + (h11 - h01) * tx
-        return a + (b - a) * tz
+        key = (x, z)
+        h = self.cache.get(key)
+        if h is None:
+            self.proc.stdin.write(f"{x!r} {z!r}\n")
+            self.proc.stdin.flush()
+            line = self.proc.stdout.readline()
+            if not line:
+                raise SystemExit(f"the terrain probe stopped answering for {self.name}")
+            h = self.cache[key] = float(line)
+        return h
 
     def roughness(self, x, z, radius):
         hs = [self.height(x + dx * radius, z + dz * radius) for dx in (-1, 0, 1) for dz in (-1, 0, 1)]
@@ -197,54 +150,13 @@ class Clear:
         return True
 
 
-# ---- the look of each scene --------------------------------------------------------------------
+# ---- the scenes' table ---------------------------------------------------------------------------
 
-STYLES = {
-    "desert": {
-        "terrain": "Terrain_Desert",
-        "environment": {
-            "sky": {"top": [0.40, 0.52, 0.70], "horizon": [0.94, 0.80, 0.58], "bottom": [0.62, 0.50, 0.34]},
-            "ambient": [0.56, 0.50, 0.43],
-            "fog": {"color": [0.90, 0.77, 0.56], "start": 45, "end": 230},
-        },
-        "sun": {"rotation": [42, -35, 0], "color": [1.0, 0.93, 0.80, 1], "intensity": 1.15},
-        "trees": 40, "tree_tint": [[0.78, 0.74, 0.45, 1], [0.70, 0.66, 0.40, 1], [0.84, 0.78, 0.52, 1]],
-        "tree_scale": (0.7, 1.05), "rocks": 70, "rock_tint": [0.95, 0.82, 0.66, 1], "stones": 90,
-    },
-    "forest": {
-        "terrain": "Terrain_Forest",
-        "environment": {
-            "sky": {"top": [0.28, 0.48, 0.78], "horizon": [0.76, 0.85, 0.90], "bottom": [0.36, 0.40, 0.30]},
-            "ambient": [0.46, 0.50, 0.45],
-            "fog": {"color": [0.68, 0.77, 0.78], "start": 55, "end": 250},
-        },
-        "sun": {"rotation": [50, 30, 0], "color": [1.0, 0.96, 0.88, 1], "intensity": 1.1},
-        "trees": 150, "tree_tint": [[1, 1, 1, 1], [0.85, 0.95, 0.85, 1], [0.92, 1.0, 0.9, 1]],
-        "tree_scale": (0.85, 1.35), "rocks": 30, "rock_tint": [0.85, 0.87, 0.85, 1], "stones": 40,
-    },
-    "snow": {
-        "terrain": "Terrain_Snow",
-        "environment": {
-            "sky": {"top": [0.50, 0.62, 0.80], "horizon": [0.88, 0.91, 0.95], "bottom": [0.70, 0.72, 0.76]},
-            "ambient": [0.62, 0.64, 0.70],
-            "fog": {"color": [0.86, 0.89, 0.93], "start": 40, "end": 210},
-        },
-        "sun": {"rotation": [35, 150, 0], "color": [0.95, 0.97, 1.0, 1], "intensity": 1.0},
-        "trees": 110, "tree_tint": [[0.80, 0.90, 0.88, 1], [0.90, 0.95, 0.95, 1], [0.72, 0.85, 0.82, 1]],
-        "tree_scale": (0.8, 1.3), "rocks": 34, "rock_tint": [0.92, 0.94, 0.98, 1], "stones": 40,
-    },
-    "dusk": {
-        "terrain": "Terrain_Forest",
-        "environment": {
-            "sky": {"top": [0.22, 0.28, 0.50], "horizon": [0.96, 0.62, 0.38], "bottom": [0.34, 0.28, 0.24]},
-            "ambient": [0.46, 0.40, 0.38],
-            "fog": {"color": [0.80, 0.58, 0.44], "start": 50, "end": 240},
-        },
-        "sun": {"rotation": [18, 70, 0], "color": [1.0, 0.72, 0.50, 1], "intensity": 1.05},
-        "trees": 120, "tree_tint": [[0.92, 0.85, 0.75, 1], [0.85, 0.80, 0.70, 1], [1.0, 0.9, 0.8, 1]],
-        "tree_scale": (0.85, 1.35), "rocks": 30, "rock_tint": [0.90, 0.80, 0.72, 1], "stones": 40,
-    },
-}
+# The look of each style and each scene's seed, opening and camp (assets/missions/scenes.json).
+with open(os.path.join(ROOT, "assets", "missions", "scenes.json")) as _f:
+    SCENE_TABLE = json.load(_f)
+STYLES = SCENE_TABLE["styles"]
+SCENES = SCENE_TABLE["scenes"]
 
 
 def static_collider(kind, **kw):
@@ -319,9 +231,9 @@ def scenery(style, terrain, clear, rng, camp=None):
             continue
         if not clear.free(x, z, 2.0) or terrain.roughness(x, z, 1.5) > 1.2:
             continue
-        lo, hi = s["tree_scale"]
+        lo, hi = s["treeScale"]
         trees.append(tree(f"Tree{len(trees)}", x, terrain.height(x, z), z, rng.uniform(0, 360),
-                          rng.uniform(lo, hi), s["tree_tint"][len(trees) % len(s["tree_tint"])]))
+                          rng.uniform(lo, hi), s["treeTint"][len(trees) % len(s["treeTint"])]))
         clear.circle(x, z, 2.5)
     tries = 0
     while len(rocks) < s["rocks"] and tries < 20000:
@@ -330,7 +242,7 @@ def scenery(style, terrain, clear, rng, camp=None):
         if not clear.free(x, z, 1.6):
             continue
         rocks.append(rock(f"Rock{len(rocks)}", x, terrain.height(x, z), z, rng.uniform(0, 360),
-                          rng.uniform(0.7, 1.6), s["rock_tint"]))
+                          rng.uniform(0.7, 1.6), s["rockTint"]))
         clear.circle(x, z, 2.0)
     # Loose stones: ground detail only, too small for cover, so no colliders.
     stones = []
@@ -343,7 +255,7 @@ def scenery(style, terrain, clear, rng, camp=None):
         sc = rng.uniform(0.2, 0.45)
         stones.append({"name": f"Stone{len(stones)}", "position": vec(x, terrain.height(x, z) - 0.05, z),
                        "rotation": [0, r2(rng.uniform(0, 360)), 0], "scale": [r2(sc), r2(sc * 0.8), r2(sc)],
-                       "components": [{"type": "MeshRenderer", "model": "Rock", "color": s["rock_tint"]}]})
+                       "components": [{"type": "MeshRenderer", "model": "Rock", "color": s["rockTint"]}]})
     children = [{"name": "Trees", "children": trees}, {"name": "Rocks", "children": rocks},
                 {"name": "Stones", "children": stones}]
     if camp:
@@ -484,7 +396,26 @@ STORY_LEVELS = [(l["story"], l["seconds"], l["pay"], l["kills"], [tuple(a) for a
                  l["spread"], l["extra"]) for l in LEVEL_TABLE["story"]["levels"]]
 
 
-def story_spawn(i, terrain, rng):
+def camp_props(camp, terrain):
+    """The camp's props from the scene table, standing on the ground."""
+    makers = {"tent": tent, "jeep": jeep, "crate": crate}
+    out = []
+    for p in camp["props"]:
+        x, z = p["at"]
+        extra = [p["scale"]] if "scale" in p else []
+        out.append(makers[p["kind"]](p["name"], x, terrain.height(x, z), z, p["yaw"], *extra))
+    return out
+
+
+def off_camp(camp, x, z):
+    """True when (x, z) is outside the circle the scene's level spawns keep off."""
+    if not camp:
+        return True
+    cx, cz, r = camp["spawnsKeepOff"]
+    return math.hypot(x - cx, z - cz) >= r
+
+
+def story_spawn(i, terrain, rng, camp):
     """Level 0 starts on the camp's flat ground; the others around the map, on level ground."""
     if i == 0:
         return 0.0, 0.0, 0.0
@@ -492,21 +423,22 @@ def story_spawn(i, terrain, rng):
         a = math.radians((i * 137.5 + t * 23) % 360)
         rr = 12 + ((i * 7 + t) % 6) * 11
         x, z = math.cos(a) * rr, math.sin(a) * rr
-        if terrain.roughness(x, z, 2.0) < 0.6 and math.hypot(x - 3, z + 11) > 16:  # off the camp
+        if terrain.roughness(x, z, 2.0) < 0.6 and off_camp(camp, x, z):
             return x, z, (i * 97 + 40) % 360
     raise SystemExit(f"no spawn for level {i}")
 
 
-def gen_sandstorm():
-    style = "desert"
+def gen_sandstorm(scene):
+    spec = SCENES[scene]
+    style, camp = spec["style"], spec["camp"]
     terrain = Terrain(STYLES[style]["terrain"])
-    rng = random.Random(7001)
+    rng = random.Random(spec["seed"])
     clear = Clear()
-    clear.circle(0, -13, 9)  # the camp behind the first spawn
+    clear.circle(*camp["clear"])  # the camp behind the first spawn
     env, objects = common_head(style, terrain.name)
     spawns, levels, stats, level_props = [], [], [], []
     for i, (story, secs, pay, kill, animals, dist, spread, extra) in enumerate(STORY_LEVELS):
-        sx, sz, yaw_hint = story_spawn(i, terrain, rng)
+        sx, sz, yaw_hint = story_spawn(i, terrain, rng, camp)
         need = sum(n for _, n, _ in animals)
         if extra.get("pair"):
             # Two grazing deer straight ahead that do not spook: the first lesson in aiming.
@@ -564,10 +496,7 @@ def gen_sandstorm():
         levels.append({"id": f"level{i}", "name": f"Level{i}", "active": False, "children": children})
         stats.append({"LevelStory": story, "totaltime": secs, "LevelScore": pay, "AnimalToKill": kill})
 
-    camp = [tent("Tent0", -5.5, terrain.height(-5.5, -12), -12, 20), tent("Tent1", 0.5, terrain.height(0.5, -15), -15, 0),
-            tent("Tent2", 6.0, terrain.height(6, -12), -12, -25), jeep("Jeep", 10.5, terrain.height(10.5, -7), -7, 150),
-            crate("Crate0", -2.0, terrain.height(-2, -9), -9, 10), crate("Crate1", -1.0, terrain.height(-1, -9.2), -9.2, 35, 0.6)]
-    objects.append(scenery(style, terrain, clear, rng, camp))
+    objects.append(scenery(style, terrain, clear, rng, camp_props(camp, terrain)))
     objects.append({"name": "LevelProps", "children": level_props})
     objects.append(player(spawns[0]["position"]))
     objects.append({"name": "Spawns", "children": spawns})
@@ -579,16 +508,9 @@ def gen_sandstorm():
 
 # ---- the waves scenes ----------------------------------------------------------------------------
 
-WAVE_TIERS = {
-    # scene -> per tier the templates a level of that tier copies
-    "GamePlay_1": [["Deer"], ["Deer", "Stag"], ["Deer", "Stag", "Wolf"], ["Stag", "Wolf", "Bear"],
-                   ["Wolf", "Bear", "Stag"]],
-    "GamePlay_2": [["Deer", "Stag"], ["Deer", "Wolf"], ["Stag", "Wolf"], ["Wolf", "Bear"], ["Wolf", "Bear", "Stag"]],
-    "GamePlay_3": [["Deer", "Stag"], ["Stag", "Wolf"], ["Wolf", "Lion"], ["Lion", "Rhinoceros", "Bear"],
-                   ["Lion", "Rhinoceros", "Elephant", "Bear"]],
-}
-
 WAVE_STORIES = LEVEL_TABLE["waves"]["stories"]  # per scene, one story per level
+WAVE_TIERS = LEVEL_TABLE["waves"]["tiers"]  # per scene and tier, the templates a level of that tier copies
+WAVE_PAY = LEVEL_TABLE["waves"]["pay"]  # level n pays first + step * n
 
 
 def wave_plan(i):
@@ -701,29 +623,28 @@ AMBUSH_JEEP = ((-4.0, -16.0), (-4.0, 44.0))
 AMBUSH_ROCKET = ((26.0, 14.0), (-4.0, 14.0))
 
 
-WAVES_CAMP = (9.5, 4.0)  # the forest scene's two tents and crate
-
-
 def wave_spawn(i, terrain, camp):
     for t in range(500):
         a = math.radians((i * 151.0 + t * 29) % 360)
         rr = (i % 4) * 9.0 + (t % 5) * 6.0
         x, z = math.cos(a) * rr, math.sin(a) * rr
-        if camp and math.hypot(x - WAVES_CAMP[0], z - WAVES_CAMP[1]) < 10:
+        if not off_camp(camp, x, z):
             continue
         if terrain.roughness(x, z, 2.0) < 0.7:
             return x, z, (i * 83 + 20) % 360
     raise SystemExit(f"no spawn for level {i}")
 
 
-def gen_waves(scene, style, opening):
+def gen_waves(scene):
+    spec = SCENES[scene]
+    style, opening, camp = spec["style"], spec["opening"], spec["camp"]
     terrain = Terrain(STYLES[style]["terrain"])
-    rng = random.Random({"GamePlay_1": 7101, "GamePlay_2": 7201, "GamePlay_3": 7301}[scene])
+    rng = random.Random(spec["seed"])
     clear = Clear()
     env, objects = common_head(style, terrain.name)
+    if camp:
+        clear.circle(*camp["clear"])
     # The opening cinematic plays at the flat centre of the map; keep it clear.
-    if scene == "GamePlay_1":
-        clear.circle(WAVES_CAMP[0], WAVES_CAMP[1], 6)
     if opening == "rocket":
         clear.segment(AMBUSH_JEEP[0], AMBUSH_JEEP[1], 5.0)
         clear.segment(AMBUSH_ROCKET[0], AMBUSH_ROCKET[1], 4.0)
@@ -740,25 +661,21 @@ def gen_waves(scene, style, opening):
             sx, sz = math.cos(a) * 30, math.sin(a) * 30
             yaw_hint = math.degrees(math.atan2(-math.cos(a), -math.sin(a)))
         else:
-            sx, sz, yaw_hint = wave_spawn(i, terrain, scene == "GamePlay_1")
-        enemies = scene == "GamePlay_1" and i >= 4 and i % 3 != 0
+            sx, sz, yaw_hint = wave_spawn(i, terrain, camp)
+        enemies = spec["poachers"] and i >= 4 and i % 3 != 0
         level, yaw, centre, sizes, cap, delay, life, kill = wave_level(
             scene, i, terrain, rng, clear, (sx, sz), yaw_hint, opening is None, enemies)
         spawns.append({"id": f"spawn{i}", "name": f"Spawn{i}", "position": vec(sx, terrain.height(sx, sz) + 0.05, sz),
                        "rotation": [0, yaw_to(centre[0] - sx, centre[1] - sz), 0]})
         end = simulate(sizes, cap, 3, delay, life)
         secs = int(math.ceil((end + 6) / 5.0) * 5)  # an opening takes none of it: the countdown waits
-        pay = 350 + 200 * i
+        pay = WAVE_PAY["first"] + WAVE_PAY["step"] * i
         story = WAVE_STORIES[scene][i] + f" {len(sizes)} waves: {kill} kills complete the hunt."
         stats.append({"LevelStory": story, "totaltime": secs, "LevelScore": pay, "AnimalToKill": kill})
         levels.append(level)
 
-    camp = []
-    if scene == "GamePlay_1":
-        camp = [tent("Tent0", 8, terrain.height(8, 6), 6, 200), tent("Tent1", 11, terrain.height(11, 2), 2, 240),
-                crate("Crate0", 6, terrain.height(6, 2), 2, 20)]
-    objects.append(scenery(style, terrain, clear, rng, camp or None))
-    if style in ("forest", "dusk"):
+    objects.append(scenery(style, terrain, clear, rng, camp_props(camp, terrain) if camp else None))
+    if STYLES[style].get("rain"):
         objects.append(weather())
     objects.append(player(spawns[0]["position"]))
     objects.append({"name": "Spawns", "children": spawns})
@@ -821,7 +738,7 @@ def update_build_list():
         f.write(json.dumps(build) + "\n")
 
 
-MISSIONS = ["GamePlay SandStorm", "GamePlay_1", "GamePlay_2", "GamePlay_3"]
+MISSIONS = list(SCENES)  # in build order
 
 
 def measure(hunt):
@@ -857,10 +774,8 @@ def main():
         i = sys.argv.index("--measure")
         measure(sys.argv[i + 1] if len(sys.argv) > i + 1 else os.path.join("build", "src", "app", "hunt"))
         return
-    write("GamePlay SandStorm", gen_sandstorm())
-    write("GamePlay_1", gen_waves("GamePlay_1", "forest", None))
-    write("GamePlay_2", gen_waves("GamePlay_2", "snow", "helicopter"))
-    write("GamePlay_3", gen_waves("GamePlay_3", "dusk", "rocket"))
+    for scene in MISSIONS:
+        write(scene, gen_sandstorm(scene) if scene == LEVEL_TABLE["story"]["scene"] else gen_waves(scene))
     update_build_list()
 
 
