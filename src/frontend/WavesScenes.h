@@ -1,7 +1,8 @@
 #pragma once
-// Which scene a waves level plays in. The missions hold that table (a waves mission's Next goes
-// by it); the level screen's start asks through this hook, which the missions set when their
-// types are registered, since the front end is built below them and cannot call them.
+// Which scene a waves level plays in. The missions read that table from assets/missions/levels.json
+// (a waves mission's Next goes by it); the level screen's start asks through this hook, which the
+// missions set when their types are registered, since the front end is built below them and cannot
+// call them.
 #include <optional>
 #include <string>
 

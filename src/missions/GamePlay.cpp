@@ -10,6 +10,7 @@
 #include "effects/AnimatedDailog.h"
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
+#include "missions/LevelTable.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
@@ -352,12 +353,15 @@ void GamePlay::DoubleCoins() {
 // ---- navigation ------------------------------------------------------------------------------
 
 std::optional<std::string> GamePlay::wavesScene(int n) {
-    static const char* const kScenes[] = {
-        scenes::GamePlay_1, scenes::GamePlay_2, scenes::GamePlay_3, scenes::GamePlay_3, scenes::GamePlay_2,
-        scenes::GamePlay_2, scenes::GamePlay_1, scenes::GamePlay_1, scenes::GamePlay_2, scenes::GamePlay_3};
-    constexpr int kPattern = static_cast<int>(std::size(kScenes));
     if (n < 0 || n > kLastLevel) return std::nullopt;
-    return std::string(kScenes[n % kPattern]);
+    LevelTable table;
+    std::string err;
+    if (!readLevelTable(table, err)) {
+        eng::Log::error("level table: " + err);
+        return std::nullopt;
+    }
+    if (static_cast<size_t>(n) >= table.waves.scenes.size()) return std::nullopt;
+    return table.waves.scenes[static_cast<size_t>(n)];
 }
 
 void GamePlay::Next_Level() {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+#include <fstream>
+#include <filesystem>
 
 #include "MissionTestSupport.h"
 #include "effects/AnimatedDailog.h"
@@ -33,12 +37,34 @@ TEST(GamePlayTimer, TextFollowsTheFormattingRules) {
 }
 
 TEST(GamePlayWaves, LevelSceneTable) {
+    test::TestWorld w;  // the table is the game's assets/missions/levels.json
     // Levels 10 to 19 repeat the pattern of 0 to 9 in the same three scenes.
     const char* want[] = {"GamePlay_1", "GamePlay_2", "GamePlay_3", "GamePlay_3", "GamePlay_2",
                           "GamePlay_2", "GamePlay_1", "GamePlay_1", "GamePlay_2", "GamePlay_3"};
     for (int n = 0; n < 20; ++n) EXPECT_EQ(GamePlay::wavesScene(n), want[n % 10]) << n;
     EXPECT_FALSE(GamePlay::wavesScene(-1));
     EXPECT_FALSE(GamePlay::wavesScene(20));
+}
+
+TEST(GamePlayWaves, ABadLevelTableNamesNoSceneAndSaysWhy) {
+    // The game reads the waves scenes from the generators' table: a table that cannot be read gives
+    // no scene (the level screen then refuses the start) and one error line naming the file.
+    const auto dir = std::filesystem::temp_directory_path() / ("hunt-leveltable-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "missions");
+    for (const auto& [text, why] : {std::pair<const char*, const char*>{R"({"waves": {"scenes": 3}})", "expected a list"},
+                                    {R"({"waves": )", "malformed JSON"},
+                                    {nullptr, "cannot read"}}) {
+        std::filesystem::remove(dir / "missions" / "levels.json");
+        if (text) std::ofstream(dir / "missions" / "levels.json") << text;
+        const std::string assets = test::assetsDir().string();
+        ::setenv("HUNT_ASSETS", dir.c_str(), 1);
+        test::TestWorld w;
+        ::setenv("HUNT_ASSETS", assets.c_str(), 1);
+        EXPECT_FALSE(GamePlay::wavesScene(2)) << why;
+        EXPECT_TRUE(w.log().anyContaining(why)) << why;
+        EXPECT_TRUE(w.log().anyContaining("level table: ")) << why;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // ---- set-up and running ----------------------------------------------------------------------
