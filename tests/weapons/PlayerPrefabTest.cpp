@@ -36,7 +36,7 @@ TEST_F(PlayerPrefabTest, StartsOnTheChosenOfSevenGunsInTheShopsOrder) {
     w.step();
     eng::GameObject& p = w.find("Player");
     EXPECT_EQ(p.tag(), "Player");
-    EXPECT_EQ(p.layer(), phys::Layer::Player);
+    EXPECT_EQ(p.layer(), phys::nameToLayer("Player"));
     ASSERT_NE(p.getComponent<phys::CharacterController>(), nullptr);
     ASSERT_NE(p.getComponent<kits::CharacterMotor>(), nullptr);
     ASSERT_NE(p.getComponent<kits::PlayerController>(), nullptr);
@@ -70,8 +70,8 @@ TEST_F(PlayerPrefabTest, StartsOnTheChosenOfSevenGunsInTheShopsOrder) {
     }
     EXPECT_EQ(h.currentGunIndex, 4);
     // The weapon camera draws the weapon layer only, the main camera everything else.
-    EXPECT_FALSE(render::Camera::main()->sees(phys::Layer::Weapon));
-    EXPECT_TRUE(w.get<render::Camera>("Player/MainCamera/WeaponCamera").sees(phys::Layer::Weapon));
+    EXPECT_FALSE(render::Camera::main()->sees(phys::nameToLayer("Weapon")));
+    EXPECT_TRUE(w.get<render::Camera>("Player/MainCamera/WeaponCamera").sees(phys::nameToLayer("Weapon")));
     EXPECT_FALSE(w.get<render::Camera>("Player/MainCamera/WeaponCamera").sees(phys::Layer::Default));
     // The SMG fires at the hit layers, not at its player.
     hold("Fire1");

@@ -13,6 +13,7 @@
 // then be used as fields, in lists, and read from or written to JSON text.
 #include <climits>
 #include <exception>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/FileText.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Value.h"
 
@@ -700,6 +702,29 @@ bool recordFromJson(std::string_view text, R& out, std::string& err, int maxDept
     ctx.strict = false;
     R tmp = out;
     if (!FieldTraits<R>::read(j, tmp, ctx, err)) return false;
+    out = std::move(tmp);
+    return true;
+}
+
+// Reads a record from a JSON file of the game's own assets: keys matched exactly, unknown keys
+// refused, absent keys leave the field as it was. False with "FILE: field 'x': ..." when the file is
+// missing, not JSON or not of the record's form; `out` is then untouched.
+template <BindableRecord R>
+bool recordFromFile(const std::filesystem::path& file, R& out, std::string& err) {
+    std::string text, why;
+    switch (readTextFile(file, text, why)) {
+        case FileRead::Missing:
+            return err = "cannot read \"" + file.string() + "\"", false;
+        case FileRead::Failed:
+            return err = "\"" + file.string() + "\": " + why, false;
+        case FileRead::Ok:
+            break;
+    }
+    Json j;
+    if (!parseJsonText(text, j, why)) return err = "\"" + file.string() + "\": " + why, false;
+    LoadContext ctx;  // strict
+    R tmp = out;
+    if (!FieldTraits<R>::read(j, tmp, ctx, err)) return err = "\"" + file.string() + "\": " + err, false;
     out = std::move(tmp);
     return true;
 }

@@ -1,40 +1,57 @@
 #pragma once
-// The named layers of the game's scenes and masks built from them. An object's layer (0..31, set
-// in the scene file as a number) is the layer of every collider on it; ray casts and overlaps take
-// a mask with bit i set for layer i.
-//
-//   0 Default        everything that names no layer
-//   1 TransparentFX  effects (muzzle flashes, blood decals)
-//   2 IgnoreRaycast  invisible to ray casts that take the default mask
-//   4 Water
-//   5 UI
-//   8 Player         the player's controller and its trigger volume
-//   9 Animal         animals and their hit zones (what bullets are meant to strike)
-//  10 Ground         terrain and the walkable ground the navigation mesh is built from
-//  11 Weapon         guns and their parts held in front of the camera
+// Layers by name, and masks built from them. An object's layer (0..31, set in the scene file as a
+// number) is the layer of every collider on it; ray casts and overlaps take a mask with bit i set
+// for layer i. The engine knows only the default layer and "ignore raycast" (left out of the
+// default mask); the game names its layers in assets/physics/layers.json, which the running
+// engine reads once (LayerNames).
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/engine/Engine.h"
 #include "platform/physics/PhysicsTypes.h"
 
 namespace phys {
 
 namespace Layer {
 constexpr int Default = 0;
-constexpr int TransparentFX = 1;
 constexpr int IgnoreRaycast = kIgnoreRaycastLayer;
-constexpr int Water = 4;
-constexpr int UI = 5;
-constexpr int Player = 8;
-constexpr int Animal = 9;
-constexpr int Ground = 10;
-constexpr int Weapon = 11;
 }  // namespace Layer
 
-// The layer of that name, or -1 for a name the table does not hold.
+// The game's layer table, read from the running engine's assets/physics/layers.json when first
+// asked for. A file that is missing or bad is one error line, and every name is then unknown.
+class LayerNames : public eng::Subsystem {
+public:
+    LayerNames();
+    static LayerNames& of(eng::Engine& e) { return e.system<LayerNames>(); }
+
+    int layer(std::string_view name) const;    // -1 for a name the table does not hold
+    std::string_view name(int layer) const;    // the layer's first name; empty for an unnamed one
+    uint32_t shotsPassThrough() const { return shotsPassThrough_; }  // mask
+
+    // The file's form.
+    struct Entry {
+        int layer = -1;
+        std::string name;
+        std::string about;
+        static void bind(eng::RecordBinder<Entry>& b);
+    };
+    struct Table {
+        std::string about;
+        std::vector<Entry> layers;
+        std::vector<std::string> shotsPassThrough;
+        static void bind(eng::RecordBinder<Table>& b);
+    };
+
+private:
+    std::vector<Entry> entries_;
+    uint32_t shotsPassThrough_ = 0;
+};
+
+// The running engine's table (LayerNames); without an engine every name is unknown.
 int nameToLayer(std::string_view name);
-// The name of a layer, or an empty view for an unnamed one.
 std::string_view layerToName(int layer);
 
 constexpr uint32_t layerBit(int layer) {

@@ -217,7 +217,7 @@ TEST_F(BulletKitTest, PenetratingBulletStrikesEachColliderInItsWayOnce) {
     b = kits::fireBullet(vec3(0, 1.5f, 0), vec3(0, 0, 1), s);
     ASSERT_EQ(b->strikes().size(), 1u);
     // A layer mask without the animals' layer flies through them to the ground behind.
-    s.layerMask = phys::layerMask({phys::Layer::Ground});
+    s.layerMask = phys::layerMask({phys::nameToLayer("Ground")});
     b = kits::fireBullet(vec3(0, 1.5f, 0), vec3(0, -0.05f, 1), s);
     ASSERT_EQ(b->strikes().size(), 1u);
     EXPECT_EQ(b->strikes()[0].object.get(), &w.find("Ground"));

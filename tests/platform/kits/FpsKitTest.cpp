@@ -212,8 +212,8 @@ TEST_F(GunTest, FiresAtItsRateFromTheCameraWithItsBulletSettings) {
     EXPECT_EQ(s.damage, 40);
     EXPECT_EQ(s.hitForce, 300);
     EXPECT_FLOAT_EQ(s.blastRadius, 7.0f);
-    EXPECT_EQ(s.layerMask & phys::layerBit(phys::Layer::Player), 0u);  // never its own player
-    EXPECT_EQ(s.layerMask & phys::layerBit(phys::Layer::Weapon), 0u);
+    EXPECT_EQ(s.layerMask & phys::layerBit(phys::nameToLayer("Player")), 0u);  // never its own player
+    EXPECT_EQ(s.layerMask & phys::layerBit(phys::nameToLayer("Weapon")), 0u);
     hold("Fire1");
     w.seconds(1.0);
     hold("Fire1", false);

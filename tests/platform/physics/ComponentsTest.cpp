@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
@@ -292,7 +297,7 @@ TEST_F(PhysicsComponentsTest, RaycastAndOverlapGoThroughTheComponentsWithLayersA
                                                  phys::QueryTriggers::Collide)),
               (std::vector<std::string>{"Deer", "Head", "Zone"}));
     EXPECT_EQ(
-        names(phys::Physics::overlapSphere(vec3(0, 1, 10), 50.0f, phys::layerMask({phys::Layer::Animal}))),
+        names(phys::Physics::overlapSphere(vec3(0, 1, 10), 50.0f, phys::layerMask({phys::nameToLayer("Animal")}))),
         (std::vector<std::string>{"Deer", "Head"}));
 
     // A disabled collider is not there; enabled again it is.
@@ -646,6 +651,7 @@ TEST_F(PhysicsComponentsTest, MeshColliderTakesTheRenderMeshAndAConvexOneCanFall
 }
 
 TEST(PhysicsLayers, NamesAndMasks) {
+    test::TestWorld w;  // the game's names: assets/physics/layers.json
     EXPECT_EQ(phys::nameToLayer("Ground"), 10);
     EXPECT_EQ(phys::nameToLayer("Ignore Raycast"), 2);
     EXPECT_EQ(phys::nameToLayer("IgnoreRaycast"), 2);
@@ -653,7 +659,34 @@ TEST(PhysicsLayers, NamesAndMasks) {
     EXPECT_EQ(phys::layerToName(9), "Animal");
     EXPECT_EQ(phys::layerToName(3), "");
     EXPECT_EQ(phys::layerMask({"Animal", "Ground", "Nope"}), (1u << 9) | (1u << 10));
-    EXPECT_EQ(phys::layerMask({phys::Layer::Player, 40}), 1u << 8);
+    EXPECT_EQ(phys::layerMask({phys::nameToLayer("Player"), 40}), 1u << 8);
+}
+
+TEST(PhysicsLayers, ABadLayerTableIsOneLineAndNamesNothing) {
+    const auto dir = std::filesystem::temp_directory_path() / ("hunt-layers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "physics");
+    const std::string assets = test::assetsDir().string();
+    for (const auto& [text, why] : {
+             std::pair<const char*, const char*>{R"({"layers": [{"layer": 8, "name": "Player", "colour": 1}]})",
+                                                 "element 0: unknown field 'colour'"},
+             {R"({"layers": [{"layer": 40, "name": "Far"}]})", "layers: element 0: needs a name and a layer from 0 to 31"},
+             {R"({"layers": [)", "not valid JSON"},
+             {nullptr, "cannot read"}}) {
+        std::filesystem::remove(dir / "physics" / "layers.json");
+        if (text) std::ofstream(dir / "physics" / "layers.json") << text;
+        ::setenv("HUNT_ASSETS", dir.c_str(), 1);
+        test::TestWorld w;
+        ::setenv("HUNT_ASSETS", assets.c_str(), 1);
+        EXPECT_EQ(phys::nameToLayer("Player"), -1) << why;
+        EXPECT_EQ(phys::nameToLayer("Far"), -1) << why;
+        EXPECT_EQ(phys::layerToName(8), "") << why;
+        const auto lines = w.log().lines();
+        ASSERT_EQ(lines.size(), 1u) << why;
+        EXPECT_EQ(lines[0].level, eng::LogLevel::Error);
+        EXPECT_NE(lines[0].text.find("physics layers: "), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find(why), std::string::npos) << lines[0].text;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
