@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Log.h"
 #include "platform/ui/PointerInput.h"
 
 namespace render {
@@ -70,29 +71,90 @@ eng::Key keyFromScancode(SDL_Scancode sc) {
     }
 }
 
+void InputMap::ButtonEntry::bind(eng::RecordBinder<ButtonEntry>& b) {
+    b.field("button", &ButtonEntry::button);
+    b.field("key", &ButtonEntry::key);
+    b.field("mouse", &ButtonEntry::mouse);
+    b.field("about", &ButtonEntry::about);
+}
+
+void InputMap::AxisEntry::bind(eng::RecordBinder<AxisEntry>& b) {
+    b.field("axis", &AxisEntry::axis);
+    b.field("positive", &AxisEntry::positive);
+    b.field("negative", &AxisEntry::negative);
+}
+
+void InputMap::Table::bind(eng::RecordBinder<Table>& b) {
+    b.field("about", &Table::about);
+    b.field("buttons", &Table::buttons);
+    b.field("axes", &Table::axes);
+    b.field("mouseX", &Table::mouseX);
+    b.field("mouseY", &Table::mouseY);
+}
+
+InputMap::InputMap() {
+    const auto file = eng::engine().options().assetsDir / "input" / "buttons.json";
+    auto fail = [&](const std::string& what) { eng::Log::error("input map: \"" + file.string() + "\": " + what); };
+    Table t;
+    std::string err;
+    if (!eng::recordFromFile(file, t, err)) {
+        eng::Log::error("input map: " + err);
+        return;
+    }
+    auto keyOf = [](const std::string& name) { return eng::keyFromName(name); };
+    decltype(keys_) keys;
+    decltype(mouse_) mouse;
+    for (size_t i = 0; i < t.buttons.size(); ++i) {
+        const ButtonEntry& b = t.buttons[i];
+        const std::string at = "buttons: element " + std::to_string(i) + ": ";
+        if (b.button.empty() || b.key.empty() == b.mouse.empty())
+            { fail(at + "needs a \"button\" and one \"key\" or \"mouse\""); return; }
+        if (!b.key.empty()) {
+            const eng::Key k = keyOf(b.key);
+            if (k == eng::Key::Unknown) { fail(at + "no key \"" + b.key + "\""); return; }
+            keys.emplace_back(k, b.button);
+        } else {
+            const int m = b.mouse == "left" ? SDL_BUTTON_LEFT : b.mouse == "right" ? SDL_BUTTON_RIGHT
+                          : b.mouse == "middle"                                 ? SDL_BUTTON_MIDDLE
+                                                                                : -1;
+            if (m < 0) { fail(at + "\"mouse\" is \"left\", \"right\" or \"middle\", not \"" + b.mouse + "\""); return; }
+            mouse.emplace_back(m, b.button);
+        }
+    }
+    decltype(axes_) axes;
+    for (size_t i = 0; i < t.axes.size(); ++i) {
+        const AxisEntry& a = t.axes[i];
+        const std::string at = "axes: element " + std::to_string(i) + ": ";
+        if (a.axis.empty()) { fail(at + "needs an \"axis\""); return; }
+        Axis axis{a.axis, {}, {}};
+        for (auto* side : {&a.positive, &a.negative})
+            for (const std::string& n : *side) {
+                const eng::Key k = keyOf(n);
+                if (k == eng::Key::Unknown) { fail(at + "no key \"" + n + "\""); return; }
+                (side == &a.positive ? axis.positive : axis.negative).push_back(k);
+            }
+        axes.push_back(std::move(axis));
+    }
+    keys_ = std::move(keys);
+    mouse_ = std::move(mouse);
+    axes_ = std::move(axes);
+    mouseX_ = t.mouseX;
+    mouseY_ = t.mouseY;
+}
+
+const std::string* InputMap::keyButton(eng::Key k) const {
+    for (auto& [key, name] : keys_)
+        if (key == k) return &name;
+    return nullptr;
+}
+
+const std::string* InputMap::mouseButton(int sdlButton) const {
+    for (auto& [b, name] : mouse_)
+        if (b == sdlButton) return &name;
+    return nullptr;
+}
+
 namespace {
-const char* keyButton(eng::Key k) {
-    switch (k) {
-        case eng::Key::G:
-            return "ThrowGrenade";
-        case eng::Key::Space:
-            return "Jump";
-        case eng::Key::F:
-            return "Melee";  // a gun's melee strike
-        default:
-            return nullptr;
-    }
-}
-const char* mouseButton(int b) {
-    switch (b) {
-        case SDL_BUTTON_LEFT:
-            return "Fire1";
-        case SDL_BUTTON_RIGHT:
-            return "Aim";
-        default:
-            return nullptr;
-    }
-}
 int mouseIndex(int b) {
     switch (b) {
         case SDL_BUTTON_LEFT:
@@ -107,9 +169,9 @@ int mouseIndex(int b) {
 }
 }  // namespace
 
-void InputMapper::button(eng::Engine& e, const char* name, bool down) {
+void InputMapper::button(eng::Engine& e, const std::string* name, bool down) {
     // The engine's input keeps a press and release that both come before the next frame.
-    if (name) e.input().setButton(name, down);
+    if (name) e.input().setButton(*name, down);
 }
 
 void InputMapper::beginPoll(eng::Engine&) {
@@ -141,7 +203,7 @@ bool InputMapper::handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured
                 in.releaseKey(k);
                 keyHeld_.erase(k);
             }
-            button(e, keyButton(k), down);
+            button(e, InputMap::of(e).keyButton(k), down);
             return true;
         }
         case SDL_MOUSEMOTION: {
@@ -171,7 +233,7 @@ bool InputMapper::handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured
             if (!uiOnly) {
                 int idx = mouseIndex(ev.button.button);
                 if (idx >= 0) in.setMouseButton(idx, down);
-                button(e, mouseButton(ev.button.button), down);
+                button(e, InputMap::of(e).mouseButton(ev.button.button), down);
             }
             if (forUi) {
                 if (down)
@@ -193,16 +255,15 @@ void InputMapper::endPoll(eng::Engine& e) {
         return keyHeld_.count(k) != 0 ||
                std::find(keyDownThisPoll_.begin(), keyDownThisPoll_.end(), k) != keyDownThisPoll_.end();
     };
-    float h = 0, v = 0;
-    if (on(eng::Key::D) || on(eng::Key::Right)) h += 1;
-    if (on(eng::Key::A) || on(eng::Key::Left)) h -= 1;
-    if (on(eng::Key::W) || on(eng::Key::Up)) v += 1;
-    if (on(eng::Key::S) || on(eng::Key::Down)) v -= 1;
-    in.setAxis("Horizontal", h);
-    in.setAxis("Vertical", v);
-    // Screen y grows downwards; looking up is a positive "Mouse Y".
-    in.setAxis("Mouse X", motion_.x * mouseSensitivity);
-    in.setAxis("Mouse Y", -motion_.y * mouseSensitivity);
+    const InputMap& map = InputMap::of(e);
+    auto any = [&](const std::vector<eng::Key>& keys) {
+        return std::any_of(keys.begin(), keys.end(), on);
+    };
+    for (const InputMap::Axis& a : map.axes())
+        in.setAxis(a.name, (any(a.positive) ? 1.0f : 0.0f) - (any(a.negative) ? 1.0f : 0.0f));
+    // Screen y grows downwards; looking up is positive.
+    if (!map.mouseX().empty()) in.setAxis(map.mouseX(), motion_.x * mouseSensitivity);
+    if (!map.mouseY().empty()) in.setAxis(map.mouseY(), -motion_.y * mouseSensitivity);
 }
 
 void InputMapper::releaseAll(eng::Engine& e) {

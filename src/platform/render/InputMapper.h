@@ -1,12 +1,8 @@
 #pragma once
 // SDL events to the engine's input: keys, the virtual buttons and axes the game reads, the
-// pointer for the UI's hit testing, and the captured mouse.
-//
-//   left mouse button  "Fire1"          W / S, Up / Down     axis "Vertical" (+1 / -1)
-//   right mouse button "Aim"            D / A, Right / Left  axis "Horizontal" (+1 / -1)
-//   G                  "ThrowGrenade"   captured mouse       axes "Mouse X", "Mouse Y" (per frame)
-//   Space              "Jump"           Escape               frees a captured mouse
-//   F                  "Melee"
+// pointer for the UI's hit testing, and the captured mouse. Which key or mouse button drives which
+// button, and which keys an axis, is the game's: assets/input/buttons.json (InputMap). Escape
+// frees a captured mouse.
 // A left press that lands on the UI (a free pointer over a raycast target) is the UI's alone.
 //
 // A press and release that both arrive between two frames still reach the game: the engine's
@@ -22,6 +18,48 @@
 namespace render {
 
 eng::Key keyFromScancode(SDL_Scancode sc);
+
+// The game's input map, read from the running engine's assets/input/buttons.json when first asked
+// for. A file that is missing or bad is one error line, and nothing is then mapped.
+class InputMap : public eng::Subsystem {
+public:
+    InputMap();
+    static InputMap& of(eng::Engine& e) { return e.system<InputMap>(); }
+
+    const std::string* keyButton(eng::Key k) const;  // the button a key drives, or null
+    const std::string* mouseButton(int sdlButton) const;
+    struct Axis {
+        std::string name;
+        std::vector<eng::Key> positive, negative;
+    };
+    const std::vector<Axis>& axes() const { return axes_; }
+    const std::string& mouseX() const { return mouseX_; }
+    const std::string& mouseY() const { return mouseY_; }
+
+    // The file's form.
+    struct ButtonEntry {
+        std::string button, key, mouse, about;
+        static void bind(eng::RecordBinder<ButtonEntry>& b);
+    };
+    struct AxisEntry {
+        std::string axis;
+        std::vector<std::string> positive, negative;
+        static void bind(eng::RecordBinder<AxisEntry>& b);
+    };
+    struct Table {
+        std::string about;
+        std::vector<ButtonEntry> buttons;
+        std::vector<AxisEntry> axes;
+        std::string mouseX, mouseY;
+        static void bind(eng::RecordBinder<Table>& b);
+    };
+
+private:
+    std::vector<std::pair<eng::Key, std::string>> keys_;
+    std::vector<std::pair<int, std::string>> mouse_;
+    std::vector<Axis> axes_;
+    std::string mouseX_, mouseY_;
+};
 
 class InputMapper {
 public:
@@ -46,7 +84,7 @@ public:
     }
 
 private:
-    void button(eng::Engine& e, const char* name, bool down);
+    void button(eng::Engine& e, const std::string* name, bool down);
     std::vector<eng::Key> keyDownThisPoll_;
     std::unordered_set<eng::Key> keyHeld_;  // held now, for the axes
     eng::vec2 motion_{0, 0};

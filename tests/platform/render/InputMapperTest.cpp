@@ -1,6 +1,13 @@
 // SDL events into the engine's input, without a display: events are made by hand.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <unistd.h>
+
 #include "platform/render/InputMapper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -156,6 +163,68 @@ TEST_F(RenderInput, ClosingTheWindowQuitsAndLosingFocusLetsGo) {
     EXPECT_FALSE(mapper.handle(close, world.engine(), false));
     EXPECT_EQ(render::keyFromScancode(SDL_SCANCODE_DELETE), eng::Key::Delete);
     EXPECT_EQ(render::keyFromScancode(SDL_SCANCODE_Z), eng::Key::Unknown);
+}
+
+// The map is the game's data: another assets folder maps other keys, and a bad map is one error
+// line that maps nothing.
+class InputMapFile : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(dir / "input"); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::unique_ptr<test::TestWorld> worldWith(const char* text) {
+        std::filesystem::remove(dir / "input" / "buttons.json");
+        if (text) std::ofstream(dir / "input" / "buttons.json") << text;
+        const std::string assets = test::assetsDir().string();
+        ::setenv("HUNT_ASSETS", dir.c_str(), 1);
+        auto w = std::make_unique<test::TestWorld>();
+        ::setenv("HUNT_ASSETS", assets.c_str(), 1);
+        return w;
+    }
+    void frame(test::TestWorld& w, std::initializer_list<SDL_Event> events) {
+        mapper.beginPoll(w.engine());
+        for (const SDL_Event& e : events) mapper.handle(e, w.engine(), true);
+        mapper.endPoll(w.engine());
+        w.step();
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hunt-input-" + std::to_string(::getpid()));
+    render::InputMapper mapper;
+};
+
+TEST_F(InputMapFile, AnotherMapDrivesOtherButtonsAndAxes) {
+    auto w = worldWith(R"({"buttons": [{"button": "Fire1", "key": "Q"}, {"button": "Scope", "mouse": "middle"}],
+                           "axes": [{"axis": "Turn", "positive": ["E"], "negative": ["Q"]}], "mouseX": "Look"})");
+    frame(*w, {key(SDL_SCANCODE_Q, true), mouse(SDL_BUTTON_MIDDLE, true), mouse(SDL_BUTTON_LEFT, true),
+               key(SDL_SCANCODE_G, true), key(SDL_SCANCODE_W, true), motion(5, 3)});
+    eng::Input& in = w->input();
+    EXPECT_TRUE(in.getButtonDown("Fire1"));
+    EXPECT_TRUE(in.getButtonDown("Scope"));
+    EXPECT_FALSE(in.getButton("ThrowGrenade"));
+    EXPECT_FLOAT_EQ(in.getAxis("Turn"), -1);
+    EXPECT_FLOAT_EQ(in.getAxis("Vertical"), 0);
+    EXPECT_FLOAT_EQ(in.getAxis("Look"), 5 * mapper.mouseSensitivity);
+    EXPECT_FLOAT_EQ(in.getAxis("Mouse Y"), 0);
+    EXPECT_TRUE(w->log().lines().empty());
+}
+
+TEST_F(InputMapFile, ABadMapIsOneLineAndMapsNothing) {
+    for (const auto& [text, why] : {
+             std::pair<const char*, const char*>{R"({"buttons": [{"button": "Fire1", "key": "Q", "mouse": "left"}]})",
+                                                 "buttons: element 0: needs a \"button\" and one \"key\" or \"mouse\""},
+             {R"({"buttons": [{"button": "Fire1", "key": "Z"}]})", "buttons: element 0: no key \"Z\""},
+             {R"({"buttons": [{"button": "Fire1", "mouse": "side"}]})", "\"mouse\" is \"left\", \"right\" or \"middle\""},
+             {R"({"axes": [{"axis": "Turn", "positive": ["Nope"]}]})", "axes: element 0: no key \"Nope\""},
+             {R"({"buttons": [], "keys": []})", "unknown field 'keys'"},
+             {nullptr, "cannot read"}}) {
+        auto w = worldWith(text);
+        frame(*w, {key(SDL_SCANCODE_Q, true), mouse(SDL_BUTTON_LEFT, true)});
+        EXPECT_FALSE(w->input().getButton("Fire1")) << why;
+        EXPECT_TRUE(w->input().getKey(eng::Key::Q)) << why;  // keys reach the game whatever the map
+        const auto lines = w->log().lines();
+        ASSERT_EQ(lines.size(), 1u) << why;
+        EXPECT_NE(lines[0].text.find("input map: "), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find(why), std::string::npos) << lines[0].text;
+    }
 }
 
 }  // namespace
