@@ -9,6 +9,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace nav {
@@ -101,12 +102,40 @@ bool isLevelGeometry(const phys::Collider& c, uint32_t layerMask) {
 
 }  // namespace
 
+void NavDefaults::bind(eng::RecordBinder<NavDefaults>& b) {
+    b.field("about", &NavDefaults::about);
+    b.field("layers", &NavDefaults::layers);
+    b.field("focusTag", &NavDefaults::focusTag);
+}
+
+NavigationSystem::NavigationSystem() {
+    const auto file = eng::engine().options().assetsDir / "navigation" / "navigation.json";
+    NavDefaults d;
+    std::string err;
+    if (!eng::recordFromFile(file, d, err)) {
+        eng::Log::error("navigation: " + err);
+        return;
+    }
+    uint32_t mask = 0;
+    for (const std::string& name : d.layers) {
+        const int layer = phys::nameToLayer(name);
+        if (layer < 0) {
+            eng::Log::error("navigation: \"" + file.string() + "\": layers: no layer \"" + name + "\"");
+            return;
+        }
+        mask |= phys::layerBit(layer);
+    }
+    defaultLayers_ = mask;
+    focusTag_ = d.focusTag;
+}
+
 SceneNavConfig NavigationSystem::configOf(eng::Engine& engine, const eng::Scene& scene) {
     SceneNavConfig c;
+    c.layerMask = engine.system<NavigationSystem>().defaultLayers_;
     const fs::path sceneFile = scene.name.empty() ? fs::path() : engine.scenePath(scene.name);
     if (scene.environment.is_object() && scene.environment.contains("navigation")) {
         std::string err;
-        SceneNavConfig read;
+        SceneNavConfig read = c;
         if (readConfig(scene.environment["navigation"], read, err))
             c = read;
         else
@@ -287,7 +316,8 @@ eng::GameObject* NavigationSystem::player(eng::Engine& engine) {
     const int64_t frame = engine.time().frameCount;
     if (frame - playerSearchFrame_ < kPlayerSearchInterval) return nullptr;
     playerSearchFrame_ = frame;
-    auto found = engine.findGameObjectsWithTag("Player");
+    if (focusTag_.empty()) return nullptr;
+    auto found = engine.findGameObjectsWithTag(focusTag_);
     player_ = found.empty() ? nullptr : found.front();
     return player_.get();
 }

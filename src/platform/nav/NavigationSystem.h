@@ -5,7 +5,7 @@
 // (templates that a spawner copies count), or later, when the first agent appears in a scene
 // without one, the mesh is made from the scene's geometry: every enabled, solid
 // collider on an active object whose layer is in the scene's navigation layers (Default and
-// Ground unless the scene says otherwise), except colliders that move (those with a Rigidbody,
+// Ground in the game's defaults, unless the scene says otherwise), except colliders that move (those with a Rigidbody,
 // character controllers, and colliders on an agent's own object or below it). Walkable ground is
 // whatever Recast finds walkable in it; the rest (rocks, tents, walls) are obstacles.
 //
@@ -14,14 +14,17 @@
 // settings (the file records both); otherwise the mesh is built (and the reason logged). bake()
 // writes the file; `hunt --bake-navmesh SCENE` is the way to call it.
 //
+// The game's defaults come from assets/navigation/navigation.json: the layers the mesh is made
+// from (by name) and the tag of the object the crowd's avoidance centres on.
+//
 // Scene settings, all optional, in the scene file's "environment":
 //   "navigation": { "layers": [0, 10], "file": "Name.navmesh", "maxAgents": 256,
 //                   "settings": { "cellSize": 0.3, "agentRadius": 0.5, ... NavMeshSettings names },
 //                   "bands": { "high": 30, "medium": 100, "low": 300, "farInterval": 4 } }
 //
 // The crowd steps every frame on scaled time in the late-systems step. When the scene has an
-// object tagged "Player", agents far from it get cheaper avoidance (the bands above), which is
-// what lets thousands of animals wander on one mesh.
+// object with the defaults' focus tag (the game's player), agents far from it get cheaper
+// avoidance (the bands above), which is what lets thousands of animals wander on one mesh.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,8 +38,16 @@ namespace nav {
 
 class NavMeshAgent;
 
+// The game's navigation defaults (assets/navigation/navigation.json).
+struct NavDefaults {
+    std::string about;
+    std::vector<std::string> layers;  // layer names
+    std::string focusTag;
+    static void bind(eng::RecordBinder<NavDefaults>& b);
+};
+
 struct SceneNavConfig {
-    uint32_t layerMask = (1u << 0) | (1u << 10);  // Default and Ground
+    uint32_t layerMask = 1u << 0;  // the defaults' layers; Default without them
     NavMeshSettings settings;
     std::filesystem::path file;  // the baked file; empty when the scene has none
     int maxAgents = 0;           // 0: twice the scene's agents, at least 128
@@ -47,6 +58,7 @@ class NavigationSystem : public eng::Subsystem {
 public:
     enum class Source { None, Built, Loaded };
 
+    NavigationSystem();  // reads the running engine's defaults (one error line when they are bad)
     static NavigationSystem& get() { return eng::engine().system<NavigationSystem>(); }
 
     void sceneActivating(eng::Engine& engine, const eng::Scene& scene) override;
@@ -81,6 +93,8 @@ private:
     void reset();
     eng::GameObject* player(eng::Engine& engine);
 
+    uint32_t defaultLayers_ = 1u << 0;
+    std::string focusTag_;
     int sceneHandle_ = -1;  // the scene the mesh belongs to
     SceneNavConfig config_;
     Source source_ = Source::None;

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+
+#include <unistd.h>
 
 #include "platform/nav/NavComponents.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -201,6 +205,49 @@ TEST_F(NavAgentsTest, FarAgentsGetCheaperAvoidanceWhenThereIsAPlayer) {
     w.step(2);
     EXPECT_EQ(crowd->avoidanceQuality(w.get<nav::NavMeshAgent>("Far").agentId()),
               nav::AvoidanceQuality::Medium);
+}
+
+// The game's defaults are data: another assets folder gives another focus tag and other layers,
+// and a defaults file that names no such layer is one error line.
+TEST(NavDefaults, TheFocusTagAndTheLayersComeFromTheGamesDefaults) {
+    phys::registerTypes();
+    nav::registerTypes();
+    const fs::path dir = fs::temp_directory_path() / ("hunt-navdefaults-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "navigation");
+    fs::create_directories(dir / "physics");
+    fs::copy_file(test::assetsDir() / "physics" / "layers.json", dir / "physics" / "layers.json");
+    const std::string assets = test::assetsDir().string();
+    auto world = [&](const char* defaults) {
+        std::ofstream(dir / "navigation" / "navigation.json") << defaults;
+        ::setenv("HUNT_ASSETS", dir.c_str(), 1);
+        auto w = std::make_unique<test::TestWorld>();
+        ::setenv("HUNT_ASSETS", assets.c_str(), 1);
+        return w;
+    };
+    {
+        // Only the Ground layer is walked on, and the crowd centres on the "Hunter".
+        auto w = world(R"({"layers": ["Ground"], "focusTag": "Hunter"})");
+        ASSERT_TRUE(w->loadJson("Bands", level(R"(
+            {"name": "Far", "position": [18, 0, 18], "components": [{"type": "NavMeshAgent"}]},
+            {"name": "Player", "tag": "Player", "position": [18, 0, 17]},
+            {"name": "Me", "tag": "Hunter", "position": [-12, 0, 0]})",
+                                                R"({"navigation": {"bands": {"high": 5, "medium": 10, "low": 20}}})")));
+        w->step();
+        auto& navs = w->engine().system<nav::NavigationSystem>();
+        EXPECT_EQ(navs.config().layerMask, 1u << 10);
+        nav::Crowd* crowd = navs.crowd();
+        ASSERT_NE(crowd, nullptr);
+        EXPECT_EQ(crowd->avoidanceQuality(w->get<nav::NavMeshAgent>("Far").agentId()), nav::AvoidanceQuality::None);
+        EXPECT_TRUE(w->log().lines().empty());
+    }
+    {
+        auto w = world(R"({"layers": ["Default", "Floor"], "focusTag": "Player"})");
+        ASSERT_TRUE(w->loadJson("Walk", level()));
+        w->step();
+        EXPECT_EQ(countContaining(w->log(), "navigation: \""), 1);
+        EXPECT_EQ(countContaining(w->log(), "layers: no layer \"Floor\""), 1);
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(NavAgentsTest, BadNavigationSettingsAreOneErrorAndTheDefaultsServe) {
