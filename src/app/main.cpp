@@ -18,6 +18,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Settings.h"
 #include "platform/nav/NavigationSystem.h"
+#include "state/ConfigKeys.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ int run(int argc, char** argv) {
         options.config.loadFileIfPresent(*dataDir / "config.json");
     }
     for (auto& o : cmd.overrides) options.config.applyOverride(o);
-    if (cmd.devKeys) options.config.set(std::string(eng::config::devKeys), "true");
+    if (cmd.devKeys) options.config.set(std::string(game::config::devKeys), "true");
     options.deterministicLoads = cmd.headless;
     if (cmd.seed) eng::Random::seed(*cmd.seed);
 

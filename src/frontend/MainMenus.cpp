@@ -12,6 +12,7 @@
 #include "state/GameManager.h"
 #include "state/Keys.h"
 #include "state/SoundCall.h"
+#include "state/ConfigKeys.h"
 
 namespace game {
 
@@ -88,7 +89,7 @@ void MainMenus::start() {
 
 void MainMenus::update() {
     eng::Input& in = eng::engine().input();
-    if (in.getKeyDown(eng::Key::Delete) && eng::engine().config().getBool(eng::config::devKeys, false)) {
+    if (in.getKeyDown(eng::Key::Delete) && eng::engine().config().getBool(game::config::devKeys, false)) {
         store().deleteAll();
         store().setInt(keys::Nos, 0);
     }
@@ -183,7 +184,7 @@ void MainMenus::ActiveDeactive(eng::GameObject* obj) {
 
 void MainMenus::openStorePage() {
     // An empty address (the default) opens nothing: the platform never hands "" to the browser.
-    eng::Platform::openURL(eng::engine().config().getString(eng::config::storePageUrl));
+    eng::Platform::openURL(eng::engine().config().getString(game::config::storePageUrl));
 }
 
 void MainMenus::Rate_Us() {

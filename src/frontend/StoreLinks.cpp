@@ -1,6 +1,7 @@
 #include "frontend/StoreLinks.h"
 
 #include "platform/engine/Config.h"
+#include "state/ConfigKeys.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ void StoreLinks::update() {
 }
 
 void StoreLinks::apply() {
-    const bool page = !eng::engine().config().getString(eng::config::storePageUrl).empty();
+    const bool page = !eng::engine().config().getString(game::config::storePageUrl).empty();
     for (const auto& t : targets)
         if (eng::GameObject* o = t.get(); o && o->activeSelf() != page) o->setActive(page);
 }

@@ -19,6 +19,7 @@
 #include "state/GameManager.h"
 #include "state/Keys.h"
 #include "state/SoundCall.h"
+#include "state/ConfigKeys.h"
 
 namespace game {
 
@@ -421,7 +422,7 @@ void GamePlay::Rate_Us() {
     requestInterstitial();
     SoundCall::playFirst(&SoundCall::ClickSound);
     // The store page comes from the installation's settings; with none set nothing opens.
-    eng::Platform::openURL(eng::engine().config().getString(eng::config::storePageUrl));
+    eng::Platform::openURL(eng::engine().config().getString(game::config::storePageUrl));
 }
 
 void GamePlay::SetSensitivity(ui::Slider* slider) {

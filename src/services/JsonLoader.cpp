@@ -9,6 +9,7 @@
 #include "platform/engine/Config.h"
 #include "platform/engine/Log.h"
 #include "platform/web/WebSystem.h"
+#include "state/ConfigKeys.h"
 
 namespace game {
 
@@ -50,8 +51,8 @@ void JsonLoader::start() {
     myObject = JsonDataClass{};
     geoObject = GeoData{};
     const eng::Config& config = eng::engine().config();
-    const std::string feed = config.getString(eng::config::promoFeedUrl);
-    const std::string country = config.getString(eng::config::countryLookupUrl);
+    const std::string feed = config.getString(game::config::promoFeedUrl);
+    const std::string country = config.getString(game::config::countryLookupUrl);
     if (feed.empty())
         eng::Log::info("promo feed: no address is configured; the feed is not requested");
     else

@@ -1,7 +1,7 @@
 #pragma once
 // Fetches, once per run on its first frame, the promo feed (then every item's icon) and the
 // player's country, from which it decides whether the player is in the European Union. The
-// addresses are installation settings (eng::config::promoFeedUrl, countryLookupUrl); an empty one
+// addresses are installation settings (game::config::promoFeedUrl, countryLookupUrl); an empty one
 // skips its request with one information line.
 //
 // A feed is taken up to "promo.maxItems" entries (default 36); icons load "promo.maxFetches" at a
@@ -20,6 +20,7 @@
 #include "platform/engine/Engine.h"
 #include "services/GeoData.h"
 #include "services/JsonDataClass.h"
+#include "state/ConfigKeys.h"
 
 namespace game {
 

@@ -10,6 +10,7 @@
 #include "services/AdsInit.h"
 #include "services/JsonLoader.h"
 #include "state/Keys.h"
+#include "state/ConfigKeys.h"
 
 namespace game {
 
@@ -74,7 +75,7 @@ void NewPPController::SetAge(float value) {
 }
 
 void NewPPController::OpenPP() {
-    const std::string url = eng::engine().config().getString(eng::config::privacyPageUrl);
+    const std::string url = eng::engine().config().getString(game::config::privacyPageUrl);
     if (url.empty()) {
         eng::Log::info("privacy page: no address is configured; nothing is opened");
         return;

@@ -27,6 +27,7 @@
 #include "state/GameManager.h"
 #include "state/register_state.h"
 #include "support/TestWorld.h"
+#include "state/ConfigKeys.h"
 
 namespace fetest {
 
@@ -65,8 +66,8 @@ protected:
         eng::Platform::reset();
         // No web requests from the promo loader, and no ad ever fills.
         eng::Config& c = w_.engine().config();
-        c.set(std::string(eng::config::promoFeedUrl), "");
-        c.set(std::string(eng::config::countryLookupUrl), "");
+        c.set(std::string(game::config::promoFeedUrl), "");
+        c.set(std::string(game::config::countryLookupUrl), "");
         c.set("ads.loadSeconds", "1000000");
         c.set("ads.bannerInterval", "0");
         w_.log().clear();

@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "state/Cash.h"
+#include "state/ConfigKeys.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(MainMenusTest, DeleteWipesTheStoreOnlyWithTheDeveloperKeys) {
         SCOPED_TRACE(c.devKeys ? c.devKeys : "(unset)");
         newRun();
         store().deleteAll();
-        if (c.devKeys) engine().config().set(std::string(eng::config::devKeys), c.devKeys);
+        if (c.devKeys) engine().config().set(std::string(game::config::devKeys), c.devKeys);
         toMenuItems();
         store().setInt("Cash", 700);
         store().setInt("UnlockedLevel", 5);
@@ -258,7 +259,7 @@ TEST_F(MainMenusTest, TheRateAndGameLinkControlsShowOnlyWithAStorePageAndOpenIt)
     // With no store page they would open nothing: they are not shown.
     EXPECT_FALSE(active(item("RateUs")));
     EXPECT_FALSE(active(item("MoreGames")));
-    engine().config().set(std::string(eng::config::storePageUrl), "https://store.example/hunter");
+    engine().config().set(std::string(game::config::storePageUrl), "https://store.example/hunter");
     step();
     ASSERT_TRUE(active(item("RateUs")));
     ASSERT_TRUE(active(item("MoreGames")));
@@ -270,7 +271,7 @@ TEST_F(MainMenusTest, TheRateAndGameLinkControlsShowOnlyWithAStorePageAndOpenIt)
     ASSERT_EQ(eng::Platform::openedURLs().size(), 2u);
     for (const auto& u : eng::Platform::openedURLs()) EXPECT_EQ(u, "https://store.example/hunter");
     // Called without a page (a control bound elsewhere), they still open nothing.
-    engine().config().set(std::string(eng::config::storePageUrl), "");
+    engine().config().set(std::string(game::config::storePageUrl), "");
     menu().Rate_Us();
     menu().GameLink("more-games");
     EXPECT_EQ(eng::Platform::openedURLs().size(), 2u);

@@ -13,6 +13,7 @@
 #include "platform/engine/Random.h"
 #include "platform/render/RainEffect.h"
 #include "platform/render/RenderWorld.h"
+#include "state/ConfigKeys.h"
 
 using game::GameManager;
 using game::GamePlay;
@@ -620,7 +621,7 @@ TEST_F(MissionTest, RateUsShowsAndOpensTheStorePageOnlyWhenOneIsSet) {
         SCOPED_TRACE("store page \"" + page + "\"");
         freshRun();
         eng::Platform::reset();
-        w.engine().config().set(std::string(eng::config::storePageUrl), page);
+        w.engine().config().set(std::string(game::config::storePageUrl), page);
         loadFixture(0);
         adsThatNeverFill();
         tap("Canvas/ObjectiveDG/Start");

@@ -9,6 +9,7 @@
 #include "services/JsonLoader.h"
 #include "services/NewPPController.h"
 #include "state/Keys.h"
+#include "state/ConfigKeys.h"
 
 using game::AdsInit;
 using game::NewPPController;
@@ -158,19 +159,19 @@ TEST_F(ConsentTest, ThePrivacyLinkOpensTheConfiguredPage) {
     ASSERT_EQ(eng::Platform::openedURLs().size(), 1u);
     EXPECT_EQ(eng::Platform::openedURLs()[0], "https://www.hunter.invalid/policy/");
 
-    w.engine().config().set(std::string(eng::config::privacyPageUrl), "https://example.test/policy/");
+    w.engine().config().set(std::string(game::config::privacyPageUrl), "https://example.test/policy/");
     panel().sendMessage("OpenPP");
     EXPECT_EQ(eng::Platform::openedURLs().back(), "https://example.test/policy/");
 
-    w.engine().config().set(std::string(eng::config::privacyPageUrl), "");
+    w.engine().config().set(std::string(game::config::privacyPageUrl), "");
     controller().OpenPP();
     EXPECT_EQ(eng::Platform::openedURLs().size(), 2u);
     EXPECT_TRUE(hasLine(eng::LogLevel::Info, "privacy page: no address is configured; nothing is opened"));
 }
 
 TEST_F(ConsentTest, ThePrefabsPlaceTheServicesAndAPanelWiredToTheController) {
-    w.engine().config().set(std::string(eng::config::promoFeedUrl), "");
-    w.engine().config().set(std::string(eng::config::countryLookupUrl), "");
+    w.engine().config().set(std::string(game::config::promoFeedUrl), "");
+    w.engine().config().set(std::string(game::config::countryLookupUrl), "");
     ASSERT_TRUE(w.loadJson("MainMenu", R"({"objects": [{"prefab": "Services", "id": "svc"},
                                                       {"prefab": "ConsentPanel", "id": "pp"}]})"));
     w.step();

@@ -12,10 +12,32 @@
 #include "ServicesTestSupport.h"
 #include "platform/web/TestServer.h"  // the web client tests' local endpoints
 #include "services/JsonLoader.h"
+#include "state/ConfigKeys.h"
 
 using game::JsonLoader;
 
 namespace {
+
+// The addresses' defaults are the game's data (assets/config/defaults.json), under what the
+// installation's config.json and --set say; an engine without the game's assets has none.
+TEST(InstallationSettings, TheGamesDefaultsLieUnderTheInstallationsValues) {
+    {
+        eng::EngineOptions o;
+        o.assetsDir = test::assetsDir();
+        o.config.set(std::string(game::config::countryLookupUrl), "");  // switched off by the installation
+        eng::Engine e(o);
+        EXPECT_EQ(e.config().getString(game::config::promoFeedUrl),
+                  "https://promo.hunter.invalid/ads_edit/jsons/Ventaloop.json");
+        EXPECT_EQ(e.config().getString(game::config::privacyPageUrl), "https://www.hunter.invalid/policy/");
+        EXPECT_TRUE(e.config().has(game::config::storePageUrl));
+        EXPECT_EQ(e.config().getString(game::config::storePageUrl, "unset"), "");
+        EXPECT_FALSE(e.config().getBool(game::config::devKeys, true));
+        EXPECT_EQ(e.config().getString(game::config::countryLookupUrl, "unset"), "");
+    }
+    eng::Engine bare{eng::EngineOptions{}};
+    EXPECT_FALSE(bare.config().has(game::config::promoFeedUrl));
+}
+
 
 std::string png(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4), 200);
@@ -101,8 +123,8 @@ protected:
 
     std::string url(const std::string& path) const { return server_.url(path); }
     void setAddresses(const std::string& feed, const std::string& country) {
-        w.engine().config().set(std::string(eng::config::promoFeedUrl), feed);
-        w.engine().config().set(std::string(eng::config::countryLookupUrl), country);
+        w.engine().config().set(std::string(game::config::promoFeedUrl), feed);
+        w.engine().config().set(std::string(game::config::countryLookupUrl), country);
     }
     // A feed whose entries have these icon addresses (paths on this server, or whole addresses).
     void setFeed(const std::vector<std::string>& icons) {

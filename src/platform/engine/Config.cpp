@@ -9,16 +9,6 @@
 
 namespace eng {
 
-Config::Config() {
-    // The hosts are placeholders under the reserved .invalid domain: they never resolve, so a
-    // build that was not configured fails its requests quickly and says so in the log.
-    values_[std::string(config::promoFeedUrl)] = "https://promo.hunter.invalid/ads_edit/jsons/Ventaloop.json";
-    values_[std::string(config::countryLookupUrl)] = "http://geo.hunter.invalid/json.gp";
-    values_[std::string(config::privacyPageUrl)] = "https://www.hunter.invalid/policy/";
-    values_[std::string(config::storePageUrl)] = "";
-    values_[std::string(config::devKeys)] = "false";
-}
-
 bool Config::loadFile(const std::filesystem::path& file) {
     std::string text, why;
     if (readTextFile(file, text, why) != FileRead::Ok) {

@@ -1,7 +1,8 @@
 #pragma once
 // Settings of the installation rather than of the player: web addresses, time-outs, developer
-// switches. Read from config.json in the data folder, or the file given with --config, then
-// overridden by --set key=value on the command line. Values are kept as text.
+// switches. The engine starts from the game's defaults (assets/config/defaults.json, a file of the
+// same form), then takes what config.json in the data folder, or the file given with --config, and
+// --set key=value on the command line say. Values are kept as text.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,7 +12,7 @@ namespace eng {
 
 class Config {
 public:
-    Config();  // the built-in defaults only
+    Config() = default;
 
     // Reads a JSON object of key -> string, number or bool. False (with an error line) when the
     // file exists but is bad; the values read so far stay.
@@ -33,14 +34,5 @@ public:
 private:
     std::map<std::string, std::string> values_;
 };
-
-// Keys used across the code base, with their defaults set in Config().
-namespace config {
-inline constexpr std::string_view promoFeedUrl = "promo.feedUrl";
-inline constexpr std::string_view countryLookupUrl = "geo.lookupUrl";
-inline constexpr std::string_view privacyPageUrl = "privacy.pageUrl";
-inline constexpr std::string_view storePageUrl = "store.pageUrl";
-inline constexpr std::string_view devKeys = "dev.keys";
-}  // namespace config
 
 }  // namespace eng
