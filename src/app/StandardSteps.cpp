@@ -1,7 +1,7 @@
 // Scenario steps and checks of the UI and audio layers.
 #include "app/Scenario.h"
+#include "app/ShotStep.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/kits/Scenario.h"
 #include "platform/ui/Testing.h"
 #include "platform/ui/Text.h"
 
@@ -9,7 +9,7 @@ namespace app {
 
 void addStandardSteps(ScenarioRunner& runner) {
     runner.addStep("fire", [&runner](const eng::Json& s, std::string& f) {
-        return kits::fireBulletStep(runner.engine(), s, f);
+        return fireBulletStep(runner.engine(), s, f);
     });
     runner.addStep("click", [&runner](const eng::Json& s, std::string& f) {
         std::string why;

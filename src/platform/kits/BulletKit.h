@@ -2,7 +2,7 @@
 // The bullet kit: bullets, the hit-receiver base, scripted shots, and their registration.
 #include "platform/kits/Bullet.h"
 #include "platform/kits/HitReceiver.h"
-#include "platform/kits/Scenario.h"
+#include "platform/kits/ScriptedShot.h"
 
 namespace kits {
 

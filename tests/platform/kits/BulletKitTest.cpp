@@ -1,6 +1,7 @@
 // The bullet kit: provocation of every damage manager within the blast radius (once per collider,
 // before the hit), the hit receiver's OnHit with the hit and the bullet, its sound and effect, the
-// "ApplyDamage" message upwards, travelling and penetrating bullets, and the scripted shot.
+// "ApplyDamage" message upwards, travelling and penetrating bullets, and the scripted shot (its
+// scenario step is the app's: tests/app/ShotStepTest.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -226,46 +227,12 @@ TEST_F(BulletKitTest, PenetratingBulletStrikesEachColliderInItsWayOnce) {
 }
 
 TEST_F(BulletKitTest, ScriptedShotAtAnObject) {
-    ASSERT_TRUE(scene(animal("Deer", vec3(0, 0.5f, 10)) + R"(,
-        {"name": "Wall", "position": [20, 1, 5], "components": [{"type": "BoxCollider", "size": [4, 4, 0.2]}]},
-        {"name": "Stag", "layer": 9, "position": [20, 0.5, 10], "components": [{"type": "BoxCollider"}]})"));
+    ASSERT_TRUE(scene(animal("Deer", vec3(0, 0.5f, 10))));
     w.step();
-    std::string failure;
-    EXPECT_TRUE(kits::fireBulletStep(w.engine(),
-                                     eng::Json::parse(R"({"fire": "Deer/Head", "from": [0, 1.5, 0],
-        "damage": 40, "blastRadius": 5})"),
-                                     failure))
-        << failure;
-    ASSERT_EQ(w.get<RecordingZone>("Deer/Head").hits.size(), 1u);
-    EXPECT_EQ(w.get<RecordingZone>("Deer/Head").bullets[0].damage, 40);
-    EXPECT_EQ(w.get<FakeDamageManager>("Deer").attacks, 1);
     // Aimed at the whole animal: its body and head together.
     auto r = kits::fireBulletAt(w.engine(), vec3(0, 1, 0), w.find("Deer"));
     EXPECT_TRUE(r.struck);
     EXPECT_TRUE(r.struckObject->transform().isChildOf(w.find("Deer").transform()));
-
-    struct Case {
-        const char* line;
-        const char* failure;
-    };
-    for (const Case& c : std::initializer_list<Case>{
-             {R"({"fire": "Stag", "from": [20, 1, 0]})", "the shot at \"Stag\" struck \"Wall\" first"},
-             {R"({"fire": "Stag", "from": [20, 1, 0], "layers": [0]})",
-              "the shot at \"Stag\" struck \"Wall\" first"},
-             {R"({"fire": "Stag", "from": [20, 1, 0], "layers": [9]})", ""},
-             {R"({"fire": "Stag", "from": [20, 1, 0], "mustHit": false})", ""},
-             {R"({"fire": "Stag", "from": [20, 1, 30], "range": 5})", "the shot at \"Stag\" struck nothing"},
-             {R"({"fire": "Nobody", "from": [0, 0, 0]})", "no object at \"Nobody\""},
-             {R"({"fire": "Stag"})", "fire needs \"from\": [x, y, z]"},
-             {R"({"fire": "Stag", "from": [0, 0, 0], "damage": "lots"})", "\"damage\" must be a number"},
-             {R"({"fire": "Stag", "from": [0, 0, 0], "layers": [40]})",
-              "\"layers\" must be a list of layer numbers 0..31"},
-         }) {
-        failure.clear();
-        const bool ok = kits::fireBulletStep(w.engine(), eng::Json::parse(c.line), failure);
-        EXPECT_EQ(ok, std::string(c.failure).empty()) << c.line;
-        EXPECT_EQ(failure, c.failure) << c.line;
-    }
 }
 
 TEST_F(BulletKitTest, BulletPlacedByASceneFliesFromWhereItIs) {

@@ -1,5 +1,6 @@
 #pragma once
-// A scripted shot for tests and scenario scripts: a bullet fired from a point at an object.
+// A scripted shot for tests and scenario scripts (the app's "fire" step): a bullet fired from a point
+// at an object.
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -20,12 +21,5 @@ struct ShotResult {
 // has none) and fires. The shot may strike something in front of the target: see struckObject.
 ShotResult fireBulletAt(eng::Engine& engine, const eng::vec3& from, eng::GameObject& target,
                         const BulletSettings& settings = {});
-
-// The scenario step, one JSON line:
-//   {"fire": "Deer/Head", "from": [0, 1.6, -30], "damage": 40, "hitForce": 100, "blastRadius": 10,
-//    "speed": 0, "range": 1000, "penetration": 0, "layers": [9, 10], "mustHit": true}
-// Only "fire" and "from" are required. With "mustHit" (the default) a hitscan shot fails the step
-// unless its first strike is on the target or below it.
-bool fireBulletStep(eng::Engine& engine, const eng::Json& step, std::string& failure);
 
 }  // namespace kits

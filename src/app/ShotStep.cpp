@@ -1,48 +1,9 @@
-#include "platform/kits/Scenario.h"
+#include "app/ShotStep.h"
 
 #include "platform/engine/Reflection.h"
-#include "platform/physics/Collider.h"
+#include "platform/kits/ScriptedShot.h"
 
-namespace kits {
-
-namespace {
-
-// Centre of the bounds of the enabled colliders on the object and below it.
-bool aimPoint(eng::GameObject& target, eng::vec3& out) {
-    phys::Aabb box;
-    bool any = false;
-    for (phys::Collider* c : target.getComponentsInChildren<phys::Collider>()) {
-        if (!c->isActiveAndEnabled() || !c->id().valid()) continue;
-        const phys::Aabb b = c->bounds();
-        box.min = any ? glm::min(box.min, b.min) : b.min;
-        box.max = any ? glm::max(box.max, b.max) : b.max;
-        any = true;
-    }
-    out = any ? box.center() : target.transform().position();
-    return any;
-}
-
-}  // namespace
-
-ShotResult fireBulletAt(eng::Engine& engine, const eng::vec3& from, eng::GameObject& target,
-                        const BulletSettings& settings) {
-    ShotResult r;
-    if (!eng::Engine::exists() || &engine != &eng::engine()) return r;  // bullets live in the running engine
-    eng::vec3 at;
-    aimPoint(target, at);
-    Bullet* b = fireBullet(from, at - from, settings);
-    if (!b) return r;
-    r.fired = true;
-    r.bullet = b;
-    if (!b->strikes().empty()) {
-        const Strike& s = b->strikes().front();
-        r.struck = true;
-        r.struckObject = s.object;
-        r.point = s.hit.point;
-        r.distance = s.hit.distance;
-    }
-    return r;
-}
+namespace app {
 
 bool fireBulletStep(eng::Engine& engine, const eng::Json& step, std::string& failure) {
     if (!step.contains("fire") || !step["fire"].is_string())
@@ -55,7 +16,7 @@ bool fireBulletStep(eng::Engine& engine, const eng::Json& step, std::string& fai
     eng::GameObject* target = engine.findByPath(path);
     if (!target) return failure = "no object at \"" + path + "\"", false;
 
-    BulletSettings s;
+    kits::BulletSettings s;
     auto num = [&](const char* key, auto& out) {
         if (!step.contains(key)) return true;
         if (!step[key].is_number()) return failure = std::string("\"") + key + "\" must be a number", false;
@@ -80,7 +41,7 @@ bool fireBulletStep(eng::Engine& engine, const eng::Json& step, std::string& fai
         mustHit = step["mustHit"].get<bool>();
     }
 
-    const ShotResult r = fireBulletAt(engine, from, *target, s);
+    const kits::ShotResult r = kits::fireBulletAt(engine, from, *target, s);
     if (!r.fired) return failure = "the bullet could not be fired", false;
     if (!mustHit || s.speed > 0) return true;
     if (!r.struck) return failure = "the shot at \"" + path + "\" struck nothing", false;
@@ -92,4 +53,4 @@ bool fireBulletStep(eng::Engine& engine, const eng::Json& step, std::string& fai
     return true;
 }
 
-}  // namespace kits
+}  // namespace app
