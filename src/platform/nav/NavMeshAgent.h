@@ -26,7 +26,7 @@ public:
     float radius = 0.5f;
     float height = 2.0f;
     // Avoidance work, 0 (none) to 3 (high). Overridden by the distance to the player when the
-    // scene has an object tagged "Player".
+    // scene has an object with the navigation defaults' focus tag (the game's "Player").
     int quality = 3;
     bool updatePosition = true;  // write the agent's position to the transform
     bool updateRotation = true;  // turn the object toward its motion
