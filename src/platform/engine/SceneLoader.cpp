@@ -142,6 +142,7 @@ bool SceneBuilder::makeGroup(const Json& j, std::vector<GameObject*>& roots, std
             return err = fail(label, "\"id\" must be a non-empty string"), false;
         id = j["id"].get<std::string>();
         if (ids_.count(id)) return err = fail(label, "the id \"" + id + "\" is used twice"), false;
+        ids_[id] = nullptr;  // taken, though it names no one object: its objects are "#id/localId"
     }
     const std::string instScope = (id.empty() ? label + "#" + std::to_string(created_.size()) : id) + "/";
     std::vector<GameObject*> placed;

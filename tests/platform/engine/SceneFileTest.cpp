@@ -103,6 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"group prefab given a position",
                  R"({"objects": [{"prefab": "TestGroup", "id": "X", "position": [0, 1, 0]}]})",
                  "object \"X\": 'position' cannot be set on prefab \"TestGroup\""},
+        BadScene{"group prefab placed twice under one id",
+                 R"({"objects": [{"prefab": "TestGroup", "id": "g"}, {"prefab": "TestGroup", "id": "g"}]})",
+                 "the id \"g\" is used twice"},
+        BadScene{"reference to a group prefab's own id",
+                 R"({"objects": [{"prefab": "TestGroup", "id": "g"},
+                                 {"name": "X", "components": [{"type": "Recorder", "other": "#g"}]}]})",
+                 "field \"other\": unknown reference \"#g\""},
         BadScene{"group prefab below the top level",
                  R"({"objects": [{"name": "P", "children": [{"prefab": "TestGroup", "id": "X"}]}]})",
                  "object \"X\": prefab \"TestGroup\" places several objects"}));
