@@ -71,6 +71,11 @@ class Terrain:
             h = self.cache[key] = float(line)
         return h
 
+    def close(self):
+        self.proc.stdin.close()
+        if self.proc.wait() != 0:
+            raise SystemExit(f"the terrain probe failed for {self.name}")
+
     def roughness(self, x, z, radius):
         hs = [self.height(x + dx * radius, z + dz * radius) for dx in (-1, 0, 1) for dz in (-1, 0, 1)]
         return max(hs) - min(hs)
@@ -503,6 +508,7 @@ def gen_sandstorm(scene):
     objects.append({"name": "Levels", "children": levels})
     objects.append(score_overlay())
     objects.append(hud([f"level{i}" for i in range(LEVELS)], stats, [f"spawn{i}" for i in range(LEVELS)]))
+    terrain.close()
     return {"environment": env, "objects": objects}
 
 
@@ -712,6 +718,7 @@ def gen_waves(scene):
                                  set_active(cin + "/blast", False)] + hunts}}})
     objects.append(score_overlay())
     objects.append(hud([f"level{i}" for i in range(LEVELS)], stats, [f"spawn{i}" for i in range(LEVELS)], extra))
+    terrain.close()
     return {"environment": env, "objects": objects}
 
 
