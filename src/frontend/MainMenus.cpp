@@ -9,10 +9,10 @@
 #include "platform/engine/Settings.h"
 #include "services/AdsInit.h"
 #include "state/Cash.h"
+#include "state/ConfigKeys.h"
 #include "state/GameManager.h"
 #include "state/Keys.h"
 #include "state/SoundCall.h"
-#include "state/ConfigKeys.h"
 
 namespace game {
 

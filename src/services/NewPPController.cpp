@@ -9,8 +9,8 @@
 #include "platform/engine/Settings.h"
 #include "services/AdsInit.h"
 #include "services/JsonLoader.h"
-#include "state/Keys.h"
 #include "state/ConfigKeys.h"
+#include "state/Keys.h"
 
 namespace game {
 

@@ -24,7 +24,9 @@ class RecordingZone : public kits::HitReceiver {
 public:
     std::vector<kits::BulletSettings> bullets;
     static void bind(eng::Binder<RecordingZone>& b) { b.inherit<kits::HitReceiver>(); }
-    void OnHit(const phys::RaycastHit&, const kits::Bullet& bullet) override { bullets.push_back(bullet.settings()); }
+    void OnHit(const phys::RaycastHit&, const kits::Bullet& bullet) override {
+        bullets.push_back(bullet.settings());
+    }
 };
 
 TEST(ShotStep, FiresAtTheObjectAndSaysWhatWentWrong) {
@@ -45,8 +47,7 @@ TEST(ShotStep, FiresAtTheObjectAndSaysWhatWentWrong) {
         {"name": "Stag", "layer": 9, "position": [20, 0.5, 10], "components": [{"type": "BoxCollider"}]}]})"));
     w.step();
     std::string failure;
-    EXPECT_TRUE(app::fireBulletStep(w.engine(),
-                                    eng::Json::parse(R"({"fire": "Deer/Head", "from": [0, 1.5, 0],
+    EXPECT_TRUE(app::fireBulletStep(w.engine(), eng::Json::parse(R"({"fire": "Deer/Head", "from": [0, 1.5, 0],
         "damage": 40, "blastRadius": 5})"),
                                     failure))
         << failure;

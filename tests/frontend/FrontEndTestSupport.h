@@ -24,10 +24,10 @@
 #include "platform/ui/Testing.h"
 #include "platform/ui/Text.h"
 #include "services/register_services.h"
+#include "state/ConfigKeys.h"
 #include "state/GameManager.h"
 #include "state/register_state.h"
 #include "support/TestWorld.h"
-#include "state/ConfigKeys.h"
 
 namespace fetest {
 

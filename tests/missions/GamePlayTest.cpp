@@ -2,11 +2,11 @@
 // mission fixture scene or on scenes of N levels made by the test.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
-#include <unistd.h>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 
 #include "MissionTestSupport.h"
 #include "effects/AnimatedDailog.h"
@@ -50,11 +50,13 @@ TEST(GamePlayWaves, LevelSceneTable) {
 TEST(GamePlayWaves, ABadLevelTableNamesNoSceneAndSaysWhy) {
     // The game reads the waves scenes from the generators' table: a table that cannot be read gives
     // no scene (the level screen then refuses the start) and one error line naming the file.
-    const auto dir = std::filesystem::temp_directory_path() / ("hunt-leveltable-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hunt-leveltable-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "missions");
-    for (const auto& [text, why] : {std::pair<const char*, const char*>{R"({"waves": {"scenes": 3}})", "expected a list"},
-                                    {R"({"waves": )", "malformed JSON"},
-                                    {nullptr, "cannot read"}}) {
+    for (const auto& [text, why] :
+         {std::pair<const char*, const char*>{R"({"waves": {"scenes": 3}})", "expected a list"},
+          {R"({"waves": )", "malformed JSON"},
+          {nullptr, "cannot read"}}) {
         std::filesystem::remove(dir / "missions" / "levels.json");
         if (text) std::ofstream(dir / "missions" / "levels.json") << text;
         const std::string assets = test::assetsDir().string();

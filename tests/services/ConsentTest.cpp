@@ -8,8 +8,8 @@
 #include "services/AdsInit.h"
 #include "services/JsonLoader.h"
 #include "services/NewPPController.h"
-#include "state/Keys.h"
 #include "state/ConfigKeys.h"
+#include "state/Keys.h"
 
 using game::AdsInit;
 using game::NewPPController;

@@ -38,7 +38,6 @@ TEST(InstallationSettings, TheGamesDefaultsLieUnderTheInstallationsValues) {
     EXPECT_FALSE(bare.config().has(game::config::promoFeedUrl));
 }
 
-
 std::string png(int width, int height) {
     std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4), 200);
     std::string out;

@@ -42,7 +42,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     assert(!gCurrent && "only one engine at a time");
     gCurrent = this;
     // The game's defaults, under what the installation and the command line set.
-    if (!options_.assetsDir.empty()) config_.loadFileIfPresent(options_.assetsDir / "config" / "defaults.json");
+    if (!options_.assetsDir.empty())
+        config_.loadFileIfPresent(options_.assetsDir / "config" / "defaults.json");
     for (const auto& [key, value] : options_.config.values()) config_.set(key, value);
     settings_ = options_.settingsFile.empty() ? std::make_unique<Settings>()
                                               : std::make_unique<Settings>(options_.settingsFile);

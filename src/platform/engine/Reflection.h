@@ -12,11 +12,11 @@
 // Records (plain structs) bind their own fields with `static void bind(RecordBinder<R>&)` and can
 // then be used as fields, in lists, and read from or written to JSON text.
 #include <climits>
+#include <cmath>
 #include <exception>
 #include <filesystem>
-#include <cmath>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>

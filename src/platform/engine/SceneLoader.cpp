@@ -135,7 +135,8 @@ bool SceneBuilder::makeGroup(const Json& j, std::vector<GameObject*>& roots, std
     if (!pd) return err = fail(label, why), false;
     prefabFiles_.push_back(pd);
     const Json& objects = pd->json["objects"];
-    if (!objects.is_array()) return err = fail(label, "prefab \"" + pname + "\": \"objects\" must be a list"), false;
+    if (!objects.is_array())
+        return err = fail(label, "prefab \"" + pname + "\": \"objects\" must be a list"), false;
     std::string id;
     if (j.contains("id")) {
         if (!j["id"].is_string() || j["id"].get<std::string>().empty())
@@ -168,7 +169,9 @@ bool SceneBuilder::makeGroup(const Json& j, std::vector<GameObject*>& roots, std
             const std::string first = path.substr(0, slash);
             for (GameObject* o : placed)
                 if (o->name() == first)
-                    return slash == std::string::npos ? o : o->findChild(std::string_view(path).substr(slash + 1));
+                    return slash == std::string::npos
+                               ? o
+                               : o->findChild(std::string_view(path).substr(slash + 1));
             return nullptr;
         };
         if (!applyOverrides(find, j["overrides"], "", label, err)) return false;
@@ -177,7 +180,8 @@ bool SceneBuilder::makeGroup(const Json& j, std::vector<GameObject*>& roots, std
     return true;
 }
 
-bool SceneBuilder::readObjectFields(GameObject& o, const Json& j, const std::string& label, std::string& err) {
+bool SceneBuilder::readObjectFields(GameObject& o, const Json& j, const std::string& label,
+                                    std::string& err) {
     if (j.contains("name")) {
         if (!j["name"].is_string()) return err = fail(label, "\"name\" must be a string"), false;
         o.name_ = j["name"].get<std::string>();
@@ -200,19 +204,22 @@ bool SceneBuilder::readObjectFields(GameObject& o, const Json& j, const std::str
     std::string why;
     if (j.contains("position")) {
         vec3 p;
-        if (!FieldTraits<vec3>::read(j["position"], p, *this, why)) return err = fail(label, "position: " + why), false;
+        if (!FieldTraits<vec3>::read(j["position"], p, *this, why))
+            return err = fail(label, "position: " + why), false;
         o.transform_.pos_ = p;
         o.transform_.invalidate();
     }
     if (j.contains("rotation")) {
         quat q;
-        if (!FieldTraits<quat>::read(j["rotation"], q, *this, why)) return err = fail(label, "rotation: " + why), false;
+        if (!FieldTraits<quat>::read(j["rotation"], q, *this, why))
+            return err = fail(label, "rotation: " + why), false;
         o.transform_.rot_ = q;
         o.transform_.invalidate();
     }
     if (j.contains("scale")) {
         vec3 sc;
-        if (!FieldTraits<vec3>::read(j["scale"], sc, *this, why)) return err = fail(label, "scale: " + why), false;
+        if (!FieldTraits<vec3>::read(j["scale"], sc, *this, why))
+            return err = fail(label, "scale: " + why), false;
         o.transform_.scale_ = sc;
         o.transform_.invalidate();
     }
@@ -267,7 +274,8 @@ GameObject* SceneBuilder::make(const Json& j, Transform* parent, const std::stri
         prefabFiles_.push_back(pd);
         if (!pd->json.is_object() || !pd->json.contains("object")) {
             err = fail(label, pd->json.is_object() && pd->json.contains("objects")
-                                  ? "prefab \"" + pname + "\" places several objects: only a scene's top level can place it"
+                                  ? "prefab \"" + pname +
+                                        "\" places several objects: only a scene's top level can place it"
                                   : "prefab \"" + pname + "\" has no \"object\"");
             return nullptr;
         }
@@ -328,8 +336,9 @@ bool SceneBuilder::addComponents(GameObject& o, const Json& list, const std::str
     return true;
 }
 
-bool SceneBuilder::applyOverrides(const std::function<GameObject*(const std::string&)>& find, const Json& overrides,
-                                  const std::string& scope, const std::string& label, std::string& err) {
+bool SceneBuilder::applyOverrides(const std::function<GameObject*(const std::string&)>& find,
+                                  const Json& overrides, const std::string& scope, const std::string& label,
+                                  std::string& err) {
     if (!overrides.is_object()) return err = fail(label, "\"overrides\" must be an object"), false;
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
         const std::string& key = it.key();
@@ -341,15 +350,18 @@ bool SceneBuilder::applyOverrides(const std::function<GameObject*(const std::str
         if (tname == "GameObject") {
             // The object's own fields: name, tag, layer, active, position, rotation, scale.
             const Json& fields = it.value();
-            if (!fields.is_object()) return err = fail(label, "override \"" + key + "\" must be an object"), false;
+            if (!fields.is_object())
+                return err = fail(label, "override \"" + key + "\" must be an object"), false;
             for (auto f = fields.begin(); f != fields.end(); ++f)
                 if (!isOneOf(f.key(), {"name", "tag", "layer", "active", "position", "rotation", "scale"}))
-                    return err = fail(label, "override \"" + key + "\": unknown field \"" + f.key() + "\""), false;
+                    return err = fail(label, "override \"" + key + "\": unknown field \"" + f.key() + "\""),
+                           false;
             std::string why;
             if (!readObjectFields(*target, fields, label, why)) {
                 // The line names the override rather than the object inside the prefab.
                 const std::string head = fail(label, "");
-                return err = fail(label, "override \"" + key + "\": " + why.substr(why.rfind(head, 0) == 0 ? head.size() : 0)),
+                return err = fail(label, "override \"" + key +
+                                             "\": " + why.substr(why.rfind(head, 0) == 0 ? head.size() : 0)),
                        false;
             }
             continue;

@@ -5,8 +5,8 @@
 // (templates that a spawner copies count), or later, when the first agent appears in a scene
 // without one, the mesh is made from the scene's geometry: every enabled, solid
 // collider on an active object whose layer is in the scene's navigation layers (Default and
-// Ground in the game's defaults, unless the scene says otherwise), except colliders that move (those with a Rigidbody,
-// character controllers, and colliders on an agent's own object or below it). Walkable ground is
+// Ground in the game's defaults, unless the scene says otherwise), except colliders that move (those with a
+// Rigidbody, character controllers, and colliders on an agent's own object or below it). Walkable ground is
 // whatever Recast finds walkable in it; the rest (rocks, tents, walls) are obstacles.
 //
 // A baked file is used instead when one is kept with the scene (the scene file's name with

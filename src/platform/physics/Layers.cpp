@@ -27,8 +27,9 @@ LayerNames::LayerNames() {
     for (size_t i = 0; i < table.layers.size(); ++i) {
         const Entry& e = table.layers[i];
         if (e.layer < 0 || e.layer >= kLayerCount || e.name.empty()) {
-            eng::Log::error("physics layers: \"" + file.string() + "\": layers: element " + std::to_string(i) +
-                            ": needs a name and a layer from 0 to " + std::to_string(kLayerCount - 1));
+            eng::Log::error("physics layers: \"" + file.string() + "\": layers: element " +
+                            std::to_string(i) + ": needs a name and a layer from 0 to " +
+                            std::to_string(kLayerCount - 1));
             return;
         }
     }
@@ -36,7 +37,8 @@ LayerNames::LayerNames() {
     for (const std::string& n : table.shotsPassThrough) {
         const int l = layer(n);
         if (l < 0) {
-            eng::Log::error("physics layers: \"" + file.string() + "\": shotsPassThrough: no layer \"" + n + "\"");
+            eng::Log::error("physics layers: \"" + file.string() + "\": shotsPassThrough: no layer \"" + n +
+                            "\"");
             continue;
         }
         shotsPassThrough_ |= layerBit(l);

@@ -27,8 +27,8 @@ public:
     LayerNames();
     static LayerNames& of(eng::Engine& e) { return e.system<LayerNames>(); }
 
-    int layer(std::string_view name) const;    // -1 for a name the table does not hold
-    std::string_view name(int layer) const;    // the layer's first name; empty for an unnamed one
+    int layer(std::string_view name) const;  // -1 for a name the table does not hold
+    std::string_view name(int layer) const;  // the layer's first name; empty for an unnamed one
     uint32_t shotsPassThrough() const { return shotsPassThrough_; }  // mask
 
     // The file's form.

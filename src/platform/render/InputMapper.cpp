@@ -94,7 +94,9 @@ void InputMap::Table::bind(eng::RecordBinder<Table>& b) {
 
 InputMap::InputMap() {
     const auto file = eng::engine().options().assetsDir / "input" / "buttons.json";
-    auto fail = [&](const std::string& what) { eng::Log::error("input map: \"" + file.string() + "\": " + what); };
+    auto fail = [&](const std::string& what) {
+        eng::Log::error("input map: \"" + file.string() + "\": " + what);
+    };
     Table t;
     std::string err;
     if (!eng::recordFromFile(file, t, err)) {
@@ -107,17 +109,26 @@ InputMap::InputMap() {
     for (size_t i = 0; i < t.buttons.size(); ++i) {
         const ButtonEntry& b = t.buttons[i];
         const std::string at = "buttons: element " + std::to_string(i) + ": ";
-        if (b.button.empty() || b.key.empty() == b.mouse.empty())
-            { fail(at + "needs a \"button\" and one \"key\" or \"mouse\""); return; }
+        if (b.button.empty() || b.key.empty() == b.mouse.empty()) {
+            fail(at + "needs a \"button\" and one \"key\" or \"mouse\"");
+            return;
+        }
         if (!b.key.empty()) {
             const eng::Key k = keyOf(b.key);
-            if (k == eng::Key::Unknown) { fail(at + "no key \"" + b.key + "\""); return; }
+            if (k == eng::Key::Unknown) {
+                fail(at + "no key \"" + b.key + "\"");
+                return;
+            }
             keys.emplace_back(k, b.button);
         } else {
-            const int m = b.mouse == "left" ? SDL_BUTTON_LEFT : b.mouse == "right" ? SDL_BUTTON_RIGHT
-                          : b.mouse == "middle"                                 ? SDL_BUTTON_MIDDLE
-                                                                                : -1;
-            if (m < 0) { fail(at + "\"mouse\" is \"left\", \"right\" or \"middle\", not \"" + b.mouse + "\""); return; }
+            const int m = b.mouse == "left"     ? SDL_BUTTON_LEFT
+                          : b.mouse == "right"  ? SDL_BUTTON_RIGHT
+                          : b.mouse == "middle" ? SDL_BUTTON_MIDDLE
+                                                : -1;
+            if (m < 0) {
+                fail(at + "\"mouse\" is \"left\", \"right\" or \"middle\", not \"" + b.mouse + "\"");
+                return;
+            }
             mouse.emplace_back(m, b.button);
         }
     }
@@ -125,12 +136,18 @@ InputMap::InputMap() {
     for (size_t i = 0; i < t.axes.size(); ++i) {
         const AxisEntry& a = t.axes[i];
         const std::string at = "axes: element " + std::to_string(i) + ": ";
-        if (a.axis.empty()) { fail(at + "needs an \"axis\""); return; }
+        if (a.axis.empty()) {
+            fail(at + "needs an \"axis\"");
+            return;
+        }
         Axis axis{a.axis, {}, {}};
         for (auto* side : {&a.positive, &a.negative})
             for (const std::string& n : *side) {
                 const eng::Key k = keyOf(n);
-                if (k == eng::Key::Unknown) { fail(at + "no key \"" + n + "\""); return; }
+                if (k == eng::Key::Unknown) {
+                    fail(at + "no key \"" + n + "\"");
+                    return;
+                }
                 (side == &a.positive ? axis.positive : axis.negative).push_back(k);
             }
         axes.push_back(std::move(axis));
@@ -256,9 +273,7 @@ void InputMapper::endPoll(eng::Engine& e) {
                std::find(keyDownThisPoll_.begin(), keyDownThisPoll_.end(), k) != keyDownThisPoll_.end();
     };
     const InputMap& map = InputMap::of(e);
-    auto any = [&](const std::vector<eng::Key>& keys) {
-        return std::any_of(keys.begin(), keys.end(), on);
-    };
+    auto any = [&](const std::vector<eng::Key>& keys) { return std::any_of(keys.begin(), keys.end(), on); };
     for (const InputMap::Axis& a : map.axes())
         in.setAxis(a.name, (any(a.positive) ? 1.0f : 0.0f) - (any(a.negative) ? 1.0f : 0.0f));
     // Screen y grows downwards; looking up is positive.

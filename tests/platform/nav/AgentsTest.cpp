@@ -227,17 +227,19 @@ TEST(NavDefaults, TheFocusTagAndTheLayersComeFromTheGamesDefaults) {
     {
         // Only the Ground layer is walked on, and the crowd centres on the "Hunter".
         auto w = world(R"({"layers": ["Ground"], "focusTag": "Hunter"})");
-        ASSERT_TRUE(w->loadJson("Bands", level(R"(
+        ASSERT_TRUE(w->loadJson("Bands",
+                                level(R"(
             {"name": "Far", "position": [18, 0, 18], "components": [{"type": "NavMeshAgent"}]},
             {"name": "Player", "tag": "Player", "position": [18, 0, 17]},
             {"name": "Me", "tag": "Hunter", "position": [-12, 0, 0]})",
-                                                R"({"navigation": {"bands": {"high": 5, "medium": 10, "low": 20}}})")));
+                                      R"({"navigation": {"bands": {"high": 5, "medium": 10, "low": 20}}})")));
         w->step();
         auto& navs = w->engine().system<nav::NavigationSystem>();
         EXPECT_EQ(navs.config().layerMask, 1u << 10);
         nav::Crowd* crowd = navs.crowd();
         ASSERT_NE(crowd, nullptr);
-        EXPECT_EQ(crowd->avoidanceQuality(w->get<nav::NavMeshAgent>("Far").agentId()), nav::AvoidanceQuality::None);
+        EXPECT_EQ(crowd->avoidanceQuality(w->get<nav::NavMeshAgent>("Far").agentId()),
+                  nav::AvoidanceQuality::None);
         EXPECT_TRUE(w->log().lines().empty());
     }
     {

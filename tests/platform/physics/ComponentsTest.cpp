@@ -296,9 +296,9 @@ TEST_F(PhysicsComponentsTest, RaycastAndOverlapGoThroughTheComponentsWithLayersA
     EXPECT_EQ(names(phys::Physics::overlapSphere(vec3(0, 3, 10), 2.5f, phys::kAllLayers,
                                                  phys::QueryTriggers::Collide)),
               (std::vector<std::string>{"Deer", "Head", "Zone"}));
-    EXPECT_EQ(
-        names(phys::Physics::overlapSphere(vec3(0, 1, 10), 50.0f, phys::layerMask({phys::nameToLayer("Animal")}))),
-        (std::vector<std::string>{"Deer", "Head"}));
+    EXPECT_EQ(names(phys::Physics::overlapSphere(vec3(0, 1, 10), 50.0f,
+                                                 phys::layerMask({phys::nameToLayer("Animal")}))),
+              (std::vector<std::string>{"Deer", "Head"}));
 
     // A disabled collider is not there; enabled again it is.
     auto* head = w.find("Deer/Head").getComponent<phys::Collider>();
@@ -666,12 +666,13 @@ TEST(PhysicsLayers, ABadLayerTableIsOneLineAndNamesNothing) {
     const auto dir = std::filesystem::temp_directory_path() / ("hunt-layers-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "physics");
     const std::string assets = test::assetsDir().string();
-    for (const auto& [text, why] : {
-             std::pair<const char*, const char*>{R"({"layers": [{"layer": 8, "name": "Player", "colour": 1}]})",
-                                                 "element 0: unknown field 'colour'"},
-             {R"({"layers": [{"layer": 40, "name": "Far"}]})", "layers: element 0: needs a name and a layer from 0 to 31"},
-             {R"({"layers": [)", "not valid JSON"},
-             {nullptr, "cannot read"}}) {
+    for (const auto& [text, why] :
+         {std::pair<const char*, const char*>{R"({"layers": [{"layer": 8, "name": "Player", "colour": 1}]})",
+                                              "element 0: unknown field 'colour'"},
+          {R"({"layers": [{"layer": 40, "name": "Far"}]})",
+           "layers: element 0: needs a name and a layer from 0 to 31"},
+          {R"({"layers": [)", "not valid JSON"},
+          {nullptr, "cannot read"}}) {
         std::filesystem::remove(dir / "physics" / "layers.json");
         if (text) std::ofstream(dir / "physics" / "layers.json") << text;
         ::setenv("HUNT_ASSETS", dir.c_str(), 1);

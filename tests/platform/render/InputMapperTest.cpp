@@ -192,7 +192,8 @@ protected:
 };
 
 TEST_F(InputMapFile, AnotherMapDrivesOtherButtonsAndAxes) {
-    auto w = worldWith(R"({"buttons": [{"button": "Fire1", "key": "Q"}, {"button": "Scope", "mouse": "middle"}],
+    auto w =
+        worldWith(R"({"buttons": [{"button": "Fire1", "key": "Q"}, {"button": "Scope", "mouse": "middle"}],
                            "axes": [{"axis": "Turn", "positive": ["E"], "negative": ["Q"]}], "mouseX": "Look"})");
     frame(*w, {key(SDL_SCANCODE_Q, true), mouse(SDL_BUTTON_MIDDLE, true), mouse(SDL_BUTTON_LEFT, true),
                key(SDL_SCANCODE_G, true), key(SDL_SCANCODE_W, true), motion(5, 3)});
@@ -208,14 +209,16 @@ TEST_F(InputMapFile, AnotherMapDrivesOtherButtonsAndAxes) {
 }
 
 TEST_F(InputMapFile, ABadMapIsOneLineAndMapsNothing) {
-    for (const auto& [text, why] : {
-             std::pair<const char*, const char*>{R"({"buttons": [{"button": "Fire1", "key": "Q", "mouse": "left"}]})",
-                                                 "buttons: element 0: needs a \"button\" and one \"key\" or \"mouse\""},
-             {R"({"buttons": [{"button": "Fire1", "key": "Z"}]})", "buttons: element 0: no key \"Z\""},
-             {R"({"buttons": [{"button": "Fire1", "mouse": "side"}]})", "\"mouse\" is \"left\", \"right\" or \"middle\""},
-             {R"({"axes": [{"axis": "Turn", "positive": ["Nope"]}]})", "axes: element 0: no key \"Nope\""},
-             {R"({"buttons": [], "keys": []})", "unknown field 'keys'"},
-             {nullptr, "cannot read"}}) {
+    for (const auto& [text, why] :
+         {std::pair<const char*, const char*>{
+              R"({"buttons": [{"button": "Fire1", "key": "Q", "mouse": "left"}]})",
+              "buttons: element 0: needs a \"button\" and one \"key\" or \"mouse\""},
+          {R"({"buttons": [{"button": "Fire1", "key": "Z"}]})", "buttons: element 0: no key \"Z\""},
+          {R"({"buttons": [{"button": "Fire1", "mouse": "side"}]})",
+           "\"mouse\" is \"left\", \"right\" or \"middle\""},
+          {R"({"axes": [{"axis": "Turn", "positive": ["Nope"]}]})", "axes: element 0: no key \"Nope\""},
+          {R"({"buttons": [], "keys": []})", "unknown field 'keys'"},
+          {nullptr, "cannot read"}}) {
         auto w = worldWith(text);
         frame(*w, {key(SDL_SCANCODE_Q, true), mouse(SDL_BUTTON_LEFT, true)});
         EXPECT_FALSE(w->input().getButton("Fire1")) << why;
