@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/Selector.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
@@ -22,9 +23,7 @@ class PathContext : public eng::LoadContext {
 public:
     explicit PathContext(eng::Engine& e) : engine_(e) {}
     eng::Object* resolve(const std::string& ref, std::string& err) override {
-        eng::GameObject* o = engine_.findByPath(ref);
-        if (!o) err = "no object at \"" + ref + "\"";
-        return o;
+        return selectObject(engine_, ref, err);
     }
 
 private:
@@ -209,14 +208,16 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
         return want < 0 ? n > 0 : n == want;
     });
     addCheck("active", [&e](const eng::Json& c, std::string& actual) {
-        eng::GameObject* o = e.findByPath(str(c["active"]));
+        std::string why;
+        eng::GameObject* o = selectObject(e, str(c["active"]), why);
         const bool want = c.value("is", true);
         if (!o) return actual = "no such object", false;
         actual = o->activeInHierarchy() ? "active" : "inactive";
         return o->activeInHierarchy() == want;
     });
     addCheck("exists", [&e](const eng::Json& c, std::string& actual) {
-        const bool there = e.findByPath(str(c["exists"])) != nullptr;
+        std::string why;
+        const bool there = selectObject(e, str(c["exists"]), why) != nullptr;
         actual = there ? "present" : "absent";
         return there == c.value("is", true);
     });
@@ -247,9 +248,7 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
 }
 
 eng::GameObject* ScenarioRunner::object(const std::string& path, std::string& failure) {
-    eng::GameObject* o = engine_.findByPath(path);
-    if (!o) failure = "no object at \"" + path + "\"";
-    return o;
+    return selectObject(engine_, path, failure);
 }
 
 bool ScenarioRunner::holds(const eng::Json& cond, std::string& actual) {

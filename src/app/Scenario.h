@@ -50,5 +50,7 @@ void addMissionSteps(ScenarioRunner& runner);
 void addFrontendSteps(ScenarioRunner& runner);
 // The weapons': aiming the player, holding a control for a time, fields of view (WeaponSteps.cpp).
 void addWeaponSteps(ScenarioRunner& runner);
+// The scripted hunter: {"hunt": {...}} plays the running mission to its end (HuntBot.cpp).
+void addHuntSteps(ScenarioRunner& runner);
 
 }  // namespace app

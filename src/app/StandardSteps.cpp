@@ -50,6 +50,7 @@ void addStandardSteps(ScenarioRunner& runner) {
     });
     addMissionSteps(runner);
     addWeaponSteps(runner);
+    addHuntSteps(runner);
     addFrontendSteps(runner);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -73,6 +74,12 @@ public:
     // The polygon under that point (0 if none) and the point itself, in `nearest`. Unlike Detour's
     // own search this never answers with a polygon outside the box.
     uint64_t nearestPolygon(const glm::vec3& point, const glm::vec3& halfExtents, glm::vec3& nearest) const;
+
+    // The corners of the shortest way on the mesh from `from` to `to` (both looked up within
+    // `halfExtents`), the start first and `to`'s nearest mesh point last; when `to` cannot be
+    // reached, the way to the reachable point nearest it. Empty when either end is off the mesh.
+    std::vector<glm::vec3> findPath(const glm::vec3& from, const glm::vec3& to,
+                                    const glm::vec3& halfExtents = glm::vec3(4.0f, 8.0f, 4.0f)) const;
 
     const NavMeshSettings& settings() const { return settings_; }
     uint64_t sourceHash() const { return sourceHash_; }
