@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/Scenario.h"
@@ -10,6 +11,7 @@
 #include "missions/GamePlay.h"
 #include "platform/engine/Settings.h"
 #include "platform/kits/FirstPersonController.h"
+#include "platform/kits/Bullet.h"
 #include "platform/kits/Gun.h"
 #include "platform/kits/GunHanddle.h"
 #include "platform/nav/NavigationSystem.h"
@@ -67,7 +69,33 @@ const char* outcomeName(game::GamePlay::Outcome o) {
 
 }  // namespace
 
-HuntBot::HuntBot(eng::Engine& engine, HuntOptions options) : engine_(engine), opt_(options) {}
+void ShotTally::bind(eng::Binder<ShotTally>& b) {
+    b.field("hits", &ShotTally::hits);
+    b.field("headHits", &ShotTally::headHits);
+}
+
+void ShotTally::lateUpdate() {
+    std::erase_if(counted_, [](const eng::Ref<eng::Component>& r) { return !r.get(); });
+    // Not findObjectsOfType: a finished bullet is already on its way out.
+    for (eng::GameObject* o : eng::engine().objects()) {
+        kits::Bullet* b = o ? o->getComponent<kits::Bullet>() : nullptr;
+        if (!b || !b->finished() || std::find(counted_.begin(), counted_.end(), eng::Ref<eng::Component>(b)) != counted_.end())
+            continue;
+        counted_.emplace_back(b);
+        for (const kits::Strike& s : b->strikes()) {
+            eng::GameObject* o = s.object.get();
+            auto* zone = o ? o->getComponent<game::Hit_Body>() : nullptr;
+            if (!zone) continue;
+            ++hits;
+            if (zone->Suffix == game::DamageManager::kHeadSuffix) ++headHits;
+        }
+    }
+}
+
+void registerHuntTypes() { eng::TypeRegistry::instance().add<ShotTally>("ShotTally"); }
+
+HuntBot::HuntBot(eng::Engine& engine, HuntOptions options)
+    : engine_(engine), opt_(options), trace_(std::getenv("HUNT_BOT_TRACE") != nullptr) {}
 
 kits::Gun* HuntBot::gun() const {
     auto* handle = eng::findObjectOfType<kits::GunHanddle>();
@@ -80,6 +108,7 @@ HuntResult HuntBot::play() {
     const int cashBefore = engine_.settings().getInt("Cash");
     const double end = engine_.time().unscaledTime + opt_.timeout;
     float budget = -1;
+    tally_ = engine_.createObject("HuntShotTally")->addComponent<ShotTally>();
     game::GamePlay* gp = nullptr;
     while ((gp = game::GamePlay::instance.get()) && gp->outcome() == game::GamePlay::Outcome::None &&
            engine_.time().unscaledTime < end) {
@@ -88,27 +117,21 @@ HuntResult HuntBot::play() {
         frame(dt > 0 ? dt : 1.0f / 60.0f);
         eng::Ref<kits::Gun> g = gun();
         const int before = g ? g->shotsFired() : 0;
-        // What the sights are on as the trigger goes: a hitscan shot strikes along this ray.
-        bool head = false;
-        if (triggerDown_ && g) {
-            if (auto* fpc = kits::FirstPersonController::instance.get(); fpc && fpc->camera) {
-                const eng::Transform& cam = fpc->camera->transform();
-                phys::RaycastHit hit;
-                if (phys::Physics::raycast(cam.position(), cam.forward(), g->range, g->layerMask(), hit))
-                    if (auto* zone = hit.gameObject() ? hit.gameObject()->getComponent<game::Hit_Body>() : nullptr)
-                        head = zone->Suffix == game::DamageManager::kHeadSuffix;
-            }
-        }
         engine_.step();
-        if (kits::Gun* after = g.get(); after && after == gun()) {
-            const int fired = std::max(0, after->shotsFired() - before);
-            shots_ += fired;
-            if (head) heads_ += fired;
-        }
+        if (kits::Gun* after = g.get(); after && after == gun()) r.shots += std::max(0, after->shotsFired() - before);
     }
     release();
-    r.shots = shots_;
-    r.headShots = heads_;
+    if (trace_)
+        for (game::DamageManager* dm : engine_.findObjectsOfType<game::DamageManager>())
+            if (isAlive(dm->gameObject()))
+                std::cerr << "hunt: at the end, " << dm->gameObject().name() << " hp " << dm->hp
+                          << (dm->attack ? " charging" : "") << " at "
+                          << glm::length(dm->transform().position() - playerPosition(engine_)) << "\n";
+    if (ShotTally* t = tally_.get()) {
+        r.hits = t->hits;
+        r.headShots = t->headHits;
+        eng::destroy(&t->gameObject());
+    }
     r.scene = engine_.activeScene().name;
     if (reloadHeld_) engine_.input().setButton("Reload", reloadHeld_ = false);
     if (gp) {
@@ -255,6 +278,11 @@ void HuntBot::frame(float dt) {
         stuckFor_ = 0;
         if (&aim.animal->gameObject() != lastTarget_.get()) {
             lastTarget_ = &aim.animal->gameObject();
+            if (trace_)
+                std::cerr << "hunt: " << engine_.time().timeSinceLevelLoad << " s: aims at "
+                          << aim.animal->gameObject().name() << " hp " << aim.animal->hp
+                          << (aim.animal->attack ? " charging" : "") << (aim.head ? " head" : " body") << " at "
+                          << glm::length(aim.point - eye) << "\n";
             onTargetFor_ = 0;
         }
         const float dist = std::max(1.0f, glm::length(aim.point - eye));
@@ -326,7 +354,7 @@ void addHuntSteps(ScenarioRunner& runner) {
         if (report) {
             const eng::Json line = {{"scene", r.scene}, {"level", r.level},  {"outcome", r.outcome},
                                     {"kills", r.kills}, {"target", r.target}, {"shots", r.shots},
-                                    {"headShots", r.headShots}, {"budget", r.budget}, {"used", r.used},
+                                    {"hits", r.hits}, {"headShots", r.headShots}, {"budget", r.budget}, {"used", r.used},
                                     {"pay", r.pay}};
             std::cout << "hunt: " << line.dump() << std::endl;
         }

@@ -18,6 +18,22 @@ class DamageManager;
 
 namespace app {
 
+// Counts what the player's bullets struck, looking at each bullet once its flight is over, in the
+// frame it ends (before the bullet's object is removed). The hunter puts one in the scene.
+class ShotTally : public eng::Component {
+public:
+    int hits = 0;       // strikes on an animal's hit zone
+    int headHits = 0;   // of which on a head
+    static void bind(eng::Binder<ShotTally>& b);
+    void lateUpdate() override;
+
+private:
+    std::vector<eng::Ref<eng::Component>> counted_;
+};
+
+// Registers the hunter's own component type.
+void registerHuntTypes();
+
 struct HuntOptions {
     double timeout = 900;      // real seconds of play at most
     float turnRate = 300;      // degrees per second
@@ -32,7 +48,8 @@ struct HuntResult {
     int kills = 0;
     int target = 0;
     int shots = 0;
-    int headShots = 0;         // shots whose aim ray struck a head zone as they were fired
+    int hits = 0;              // strikes on an animal
+    int headShots = 0;         // strikes on an animal's head
     float budget = 0;          // the level's seconds when the hunt began
     float used = 0;            // game seconds of the countdown used
     int pay = 0;               // cash stored by the mission
@@ -67,14 +84,14 @@ private:
     float onTargetFor_ = 0;
     bool triggerDown_ = false;
     bool reloadHeld_ = false;
+    bool trace_ = false;  // HUNT_BOT_TRACE set: what it aims at, and what was left, on stderr
     std::vector<eng::vec3> path_;
     size_t corner_ = 0;
     float repathIn_ = 0;
     eng::vec3 lastPos_{0.0f};
     float stuckFor_ = 0;
     float strafe_ = 0;
-    int shots_ = 0;
-    int heads_ = 0;
+    eng::Ref<ShotTally> tally_;
 };
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/RegisterAll.h"
 
+#include "app/HuntBot.h"
+
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/fader/Fader.h"
@@ -36,6 +38,7 @@ void registerAllTypes() {
     game::registerMissions();
     game::registerCreatures();
     game::registerWeapons();
+    registerHuntTypes();
 }
 
 }  // namespace app
