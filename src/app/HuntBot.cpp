@@ -109,9 +109,10 @@ HuntResult HuntBot::play() {
     const double end = engine_.time().unscaledTime + opt_.timeout;
     float budget = -1;
     tally_ = engine_.createObject("HuntShotTally")->addComponent<ShotTally>();
-    game::GamePlay* gp = nullptr;
+    game::GamePlay* gp = game::GamePlay::instance.get();
+    const int killsBefore = gp ? gp->killedanimals : 0;
     while ((gp = game::GamePlay::instance.get()) && gp->outcome() == game::GamePlay::Outcome::None &&
-           engine_.time().unscaledTime < end) {
+           engine_.time().unscaledTime < end && (opt_.kills <= 0 || gp->killedanimals - killsBefore < opt_.kills)) {
         if (budget < 0 && gp->counting()) budget = gp->remainingTime();
         const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
         frame(dt > 0 ? dt : 1.0f / 60.0f);
@@ -137,6 +138,7 @@ HuntResult HuntBot::play() {
     if (gp) {
         r.outcome = outcomeName(gp->outcome());
         r.kills = gp->killedanimals;
+        r.stoppedAtKills = opt_.kills > 0 && gp->killedanimals - killsBefore >= opt_.kills;
         r.target = gp->killTarget();
         r.level = gp->selectedLevel();
         r.budget = std::max(0.0f, budget);
@@ -340,6 +342,8 @@ void addHuntSteps(ScenarioRunner& runner) {
                 opt.reaction = v.get<float>();
             else if (key == "range" && number)
                 opt.range = v.get<float>();
+            else if (key == "kills" && v.is_number_integer() && v.get<int>() >= 0)
+                opt.kills = v.get<int>();
             else if (key == "head" && v.is_boolean())
                 opt.aimForHead = v.get<bool>();
             else if (key == "win" && v.is_boolean())
@@ -359,6 +363,7 @@ void addHuntSteps(ScenarioRunner& runner) {
             std::cout << "hunt: " << line.dump() << std::endl;
         }
         const std::string score = std::to_string(r.kills) + " of " + std::to_string(r.target) + " kills";
+        if (r.stoppedAtKills && r.outcome == "None") return true;
         if (r.outcome == "None")
             return f = "the mission had no outcome after " + std::to_string(opt.timeout) + " s (" + score + ")",
                    false;

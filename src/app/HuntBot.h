@@ -41,6 +41,7 @@ struct HuntOptions {
     float range = 75;          // farthest shot taken; farther animals are walked to
     float onTarget = 0.6f;     // the sights are on when the ray passes this close to the aim point
     bool aimForHead = true;
+    int kills = 0;             // stop after this many kills of its own (0: play to the end)
 };
 
 struct HuntResult {
@@ -53,6 +54,7 @@ struct HuntResult {
     float budget = 0;          // the level's seconds when the hunt began
     float used = 0;            // game seconds of the countdown used
     int pay = 0;               // cash stored by the mission
+    bool stoppedAtKills = false;  // it stopped at the kills it was asked for
     int level = 0;
     std::string scene;
 };
