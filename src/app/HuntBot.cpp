@@ -272,7 +272,11 @@ void HuntBot::frame(float dt) {
     kits::Gun* g = gun();
     Aim aim;
     if (chooseAim(eye, aim)) {
-        in.setAxis("Vertical", 0);
+        // A charge that has come close is met walking backwards, as fast as it comes on, and so is
+        // an animal that may charge and has wandered too near to be shot where it stands.
+        const float near = glm::length(aim.animal->transform().position() - eye);
+        const bool backOff = (aim.animal->attack && near < 15.0f) || (aim.animal->Deer && near < 10.0f);
+        in.setAxis("Vertical", backOff ? -1.0f : 0.0f);
         in.setAxis("Horizontal", 0);
         in.setButton("Run", false);
         in.setButton("Jump", false);
@@ -320,7 +324,18 @@ void HuntBot::frame(float dt) {
         in.setButton("Jump", false);
         return;
     }
+    // Close enough to see it from another step or two: wait for it rather than walk into it.
     const float d = glm::length(best->transform().position() - pos);
+    if (d < 12.0f && !best->attack) {
+        in.setAxis("Vertical", 0);
+        in.setAxis("Horizontal", 0);
+        in.setButton("Run", false);
+        in.setButton("Jump", false);
+        const eng::vec3 eye2 = fpc->camera ? fpc->camera->transform().position() : pos;
+        const eng::vec3 at = best->transform().position();
+        turnToward(eng::vec3(at.x, eye2.y, at.z), dt, 2.0f);
+        return;
+    }
     walkToward(best->transform().position(), dt, d > 30.0f);
 }
 
