@@ -196,7 +196,9 @@ bool HuntBot::chooseAim(const eng::vec3& eye, Aim& out) {
         eng::GameObject& o = c.dm->gameObject();
         eng::GameObject* head = headOf(o);
         eng::vec3 p;
-        if (opt_.aimForHead && head && colliderCentre(*head, nullptr, p) && inSight(eye, p, o, nullptr)) {
+        // Close by, the body is the surer shot: the head moves across the sights too fast.
+        if (opt_.aimForHead && c.distance > 8.0f && head && colliderCentre(*head, nullptr, p) &&
+            inSight(eye, p, o, nullptr)) {
             out = {c.dm, p, true};
             return true;
         }
@@ -294,7 +296,15 @@ void HuntBot::frame(float dt) {
         const float dist = std::max(1.0f, glm::length(aim.point - eye));
         const float zone = aim.head ? 0.35f * opt_.onTarget : opt_.onTarget;
         const bool on = turnToward(aim.point, dt, glm::degrees(std::atan(zone / dist)));
-        onTargetFor_ = on ? onTargetFor_ + dt : 0;
+        // The reaction is paid once per target: a sight that slips off it for a frame is not a new one.
+        if (on || onTargetFor_ > 0) onTargetFor_ += dt;
+        // A nearly empty magazine is filled while nothing charges, not in the middle of a charge.
+        if (g && !aim.animal->attack && !g->reloading() && g->ammoInMagazine < g->magazineSize / 3 &&
+            g->reserveAmmo != 0 && !reloadHeld_) {
+            in.setButton("Fire1", triggerDown_ = false);
+            in.setButton("Reload", reloadHeld_ = true);
+            return;
+        }
         const bool fire = on && onTargetFor_ >= opt_.reaction && g && !g->reloading();
         // A gun that fires once per press needs the trigger let go between shots.
         triggerDown_ = fire && (g->automatic || !triggerDown_);
