@@ -10,8 +10,8 @@
 #include "creatures/DamageManager.h"
 #include "missions/GamePlay.h"
 #include "platform/engine/Settings.h"
-#include "platform/kits/FirstPersonController.h"
 #include "platform/kits/Bullet.h"
+#include "platform/kits/FirstPersonController.h"
 #include "platform/kits/Gun.h"
 #include "platform/kits/GunHanddle.h"
 #include "platform/nav/NavigationSystem.h"
@@ -44,7 +44,8 @@ bool colliderCentre(eng::GameObject& o, eng::GameObject* skip, eng::vec3& out) {
 // The animal's head zone, if it has one.
 eng::GameObject* headOf(eng::GameObject& animal) {
     for (game::Hit_Body* h : animal.getComponentsInChildren<game::Hit_Body>())
-        if (h->Suffix == game::DamageManager::kHeadSuffix && &h->gameObject() != &animal) return &h->gameObject();
+        if (h->Suffix == game::DamageManager::kHeadSuffix && &h->gameObject() != &animal)
+            return &h->gameObject();
     return nullptr;
 }
 
@@ -54,15 +55,22 @@ float wrapDegrees(float a) {
     return a - 180.0f;
 }
 
-float flatDistance(const eng::vec3& a, const eng::vec3& b) { return glm::length(eng::vec3(a.x - b.x, 0, a.z - b.z)); }
+float flatDistance(const eng::vec3& a, const eng::vec3& b) {
+    return glm::length(eng::vec3(a.x - b.x, 0, a.z - b.z));
+}
 
 const char* outcomeName(game::GamePlay::Outcome o) {
     switch (o) {
-        case game::GamePlay::Outcome::Completed: return "Completed";
-        case game::GamePlay::Outcome::TimeOver: return "TimeOver";
-        case game::GamePlay::Outcome::Charged: return "Charged";
-        case game::GamePlay::Outcome::Failed: return "Failed";
-        case game::GamePlay::Outcome::None: break;
+        case game::GamePlay::Outcome::Completed:
+            return "Completed";
+        case game::GamePlay::Outcome::TimeOver:
+            return "TimeOver";
+        case game::GamePlay::Outcome::Charged:
+            return "Charged";
+        case game::GamePlay::Outcome::Failed:
+            return "Failed";
+        case game::GamePlay::Outcome::None:
+            break;
     }
     return "None";
 }
@@ -79,7 +87,8 @@ void ShotTally::lateUpdate() {
     // Not findObjectsOfType: a finished bullet is already on its way out.
     for (eng::GameObject* o : eng::engine().objects()) {
         kits::Bullet* b = o ? o->getComponent<kits::Bullet>() : nullptr;
-        if (!b || !b->finished() || std::find(counted_.begin(), counted_.end(), eng::Ref<eng::Component>(b)) != counted_.end())
+        if (!b || !b->finished() ||
+            std::find(counted_.begin(), counted_.end(), eng::Ref<eng::Component>(b)) != counted_.end())
             continue;
         counted_.emplace_back(b);
         for (const kits::Strike& s : b->strikes()) {
@@ -92,7 +101,9 @@ void ShotTally::lateUpdate() {
     }
 }
 
-void registerHuntTypes() { eng::TypeRegistry::instance().add<ShotTally>("ShotTally"); }
+void registerHuntTypes() {
+    eng::TypeRegistry::instance().add<ShotTally>("ShotTally");
+}
 
 HuntBot::HuntBot(eng::Engine& engine, HuntOptions options)
     : engine_(engine), opt_(options), trace_(std::getenv("HUNT_BOT_TRACE") != nullptr) {}
@@ -112,14 +123,16 @@ HuntResult HuntBot::play() {
     game::GamePlay* gp = game::GamePlay::instance.get();
     const int killsBefore = gp ? gp->killedanimals : 0;
     while ((gp = game::GamePlay::instance.get()) && gp->outcome() == game::GamePlay::Outcome::None &&
-           engine_.time().unscaledTime < end && (opt_.kills <= 0 || gp->killedanimals - killsBefore < opt_.kills)) {
+           engine_.time().unscaledTime < end &&
+           (opt_.kills <= 0 || gp->killedanimals - killsBefore < opt_.kills)) {
         if (budget < 0 && gp->counting()) budget = gp->remainingTime();
         const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
         frame(dt > 0 ? dt : 1.0f / 60.0f);
         eng::Ref<kits::Gun> g = gun();
         const int before = g ? g->shotsFired() : 0;
         engine_.step();
-        if (kits::Gun* after = g.get(); after && after == gun()) r.shots += std::max(0, after->shotsFired() - before);
+        if (kits::Gun* after = g.get(); after && after == gun())
+            r.shots += std::max(0, after->shotsFired() - before);
     }
     release();
     if (trace_)
@@ -161,13 +174,15 @@ void HuntBot::release() {
     triggerDown_ = false;
 }
 
-bool HuntBot::inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObject& animal, eng::GameObject** hitObject) {
+bool HuntBot::inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObject& animal,
+                      eng::GameObject** hitObject) {
     const eng::vec3 d = point - eye;
     const float dist = glm::length(d);
     if (dist < 1e-3f) return false;
     kits::Gun* g = gun();
     phys::RaycastHit hit;
-    if (!phys::Physics::raycast(eye, d / dist, dist + 1.0f, g ? g->layerMask() : phys::kDefaultRaycastLayers, hit))
+    if (!phys::Physics::raycast(eye, d / dist, dist + 1.0f, g ? g->layerMask() : phys::kDefaultRaycastLayers,
+                                hit))
         return false;
     eng::GameObject* o = hit.gameObject();
     if (hitObject) *hitObject = o;
@@ -289,8 +304,8 @@ void HuntBot::frame(float dt) {
             if (trace_)
                 std::cerr << "hunt: " << engine_.time().timeSinceLevelLoad << " s: aims at "
                           << aim.animal->gameObject().name() << " hp " << aim.animal->hp
-                          << (aim.animal->attack ? " charging" : "") << (aim.head ? " head" : " body") << " at "
-                          << glm::length(aim.point - eye) << "\n";
+                          << (aim.animal->attack ? " charging" : "") << (aim.head ? " head" : " body")
+                          << " at " << glm::length(aim.point - eye) << "\n";
             onTargetFor_ = 0;
         }
         const float dist = std::max(1.0f, glm::length(aim.point - eye));
@@ -376,23 +391,26 @@ void addHuntSteps(ScenarioRunner& runner) {
             else if (key == "report" && v.is_boolean())
                 report = v.get<bool>();
             else
-                return f = "hunt: \"" + key + "\" is not an option or has a bad value (" + v.dump() + ")", false;
+                return f = "hunt: \"" + key + "\" is not an option or has a bad value (" + v.dump() + ")",
+                       false;
         }
         if (!game::GamePlay::instance.get()) return f = "hunt: there is no mission to play", false;
         const HuntResult r = HuntBot(runner.engine(), opt).play();
         if (report) {
-            const eng::Json line = {{"scene", r.scene}, {"level", r.level},  {"outcome", r.outcome},
-                                    {"kills", r.kills}, {"target", r.target}, {"shots", r.shots},
-                                    {"hits", r.hits}, {"headShots", r.headShots}, {"budget", r.budget}, {"used", r.used},
-                                    {"pay", r.pay}};
+            const eng::Json line = {
+                {"scene", r.scene},   {"level", r.level}, {"outcome", r.outcome}, {"kills", r.kills},
+                {"target", r.target}, {"shots", r.shots}, {"hits", r.hits},       {"headShots", r.headShots},
+                {"budget", r.budget}, {"used", r.used},   {"pay", r.pay}};
             std::cout << "hunt: " << line.dump() << std::endl;
         }
         const std::string score = std::to_string(r.kills) + " of " + std::to_string(r.target) + " kills";
         if (r.stoppedAtKills && r.outcome == "None") return true;
         if (r.outcome == "None")
-            return f = "the mission had no outcome after " + std::to_string(opt.timeout) + " s (" + score + ")",
+            return f = "the mission had no outcome after " + std::to_string(opt.timeout) + " s (" + score +
+                       ")",
                    false;
-        if (win && r.outcome != "Completed") return f = "the mission ended in " + r.outcome + " with " + score, false;
+        if (win && r.outcome != "Completed")
+            return f = "the mission ended in " + r.outcome + " with " + score, false;
         return true;
     });
 }

@@ -22,8 +22,8 @@ namespace app {
 // frame it ends (before the bullet's object is removed). The hunter puts one in the scene.
 class ShotTally : public eng::Component {
 public:
-    int hits = 0;       // strikes on an animal's hit zone
-    int headHits = 0;   // of which on a head
+    int hits = 0;      // strikes on an animal's hit zone
+    int headHits = 0;  // of which on a head
     static void bind(eng::Binder<ShotTally>& b);
     void lateUpdate() override;
 
@@ -35,13 +35,13 @@ private:
 void registerHuntTypes();
 
 struct HuntOptions {
-    double timeout = 900;      // real seconds of play at most
-    float turnRate = 300;      // degrees per second
-    float reaction = 0.2f;     // seconds on a new target before the first shot
-    float range = 75;          // farthest shot taken; farther animals are walked to
-    float onTarget = 0.6f;     // the sights are on when the ray passes this close to the aim point
+    double timeout = 900;   // real seconds of play at most
+    float turnRate = 300;   // degrees per second
+    float reaction = 0.2f;  // seconds on a new target before the first shot
+    float range = 75;       // farthest shot taken; farther animals are walked to
+    float onTarget = 0.6f;  // the sights are on when the ray passes this close to the aim point
     bool aimForHead = true;
-    int kills = 0;             // stop after this many kills of its own (0: play to the end)
+    int kills = 0;  // stop after this many kills of its own (0: play to the end)
 };
 
 struct HuntResult {
@@ -49,11 +49,11 @@ struct HuntResult {
     int kills = 0;
     int target = 0;
     int shots = 0;
-    int hits = 0;              // strikes on an animal
-    int headShots = 0;         // strikes on an animal's head
-    float budget = 0;          // the level's seconds when the hunt began
-    float used = 0;            // game seconds of the countdown used
-    int pay = 0;               // cash stored by the mission
+    int hits = 0;                 // strikes on an animal
+    int headShots = 0;            // strikes on an animal's head
+    float budget = 0;             // the level's seconds when the hunt began
+    float used = 0;               // game seconds of the countdown used
+    int pay = 0;                  // cash stored by the mission
     bool stoppedAtKills = false;  // it stopped at the kills it was asked for
     int level = 0;
     std::string scene;
@@ -73,7 +73,8 @@ private:
     };
     void frame(float dt);
     bool chooseAim(const eng::vec3& eye, Aim& out);
-    bool inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObject& animal, eng::GameObject** hit);
+    bool inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObject& animal,
+                 eng::GameObject** hit);
     // Turns toward `point` by at most this frame's turn; true when the sights are on it.
     bool turnToward(const eng::vec3& point, float dt, float tolerance);
     void walkToward(const eng::vec3& goal, float dt, bool run);

@@ -78,7 +78,8 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
     addStep("seconds", [&e](const eng::Json& s, std::string& f) {
         double seconds = 0;
         if (!secondsIn(s["seconds"], seconds))
-            return f = "seconds needs a number from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)), false;
+            return f = "seconds needs a number from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)),
+                   false;
         e.runSeconds(seconds);
         return true;
     });
@@ -166,7 +167,8 @@ ScenarioRunner::ScenarioRunner(eng::Engine& engine) : engine_(engine) {
     addStep("waitFor", [this, &e](const eng::Json& s, std::string& f) {
         double timeout = 10.0;
         if (s.contains("timeout") && !secondsIn(s["timeout"], timeout))
-            return f = "timeout needs a number from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)), false;
+            return f = "timeout needs a number from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)),
+                   false;
         const double end = e.time().unscaledTime + timeout;
         std::string actual;
         while (!holds(s["waitFor"], actual)) {
@@ -280,8 +282,8 @@ int ScenarioRunner::runFile(const std::string& path) {
     if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int err = fd < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : errno;
         if (fd >= 0) ::close(fd);
-        std::cerr << "scenario: cannot read \"" << path << "\": "
-                  << (err == EISDIR ? "it is a folder, not a file" : std::strerror(err)) << "\n";
+        std::cerr << "scenario: cannot read \"" << path
+                  << "\": " << (err == EISDIR ? "it is a folder, not a file" : std::strerror(err)) << "\n";
         return 2;
     }
     std::string pending, line;

@@ -73,7 +73,8 @@ std::vector<eng::GameObject*> atPath(eng::Engine& engine, std::string_view path)
     while (slash != std::string_view::npos && !found.empty()) {
         const size_t start = slash + 1;
         slash = path.find('/', start);
-        const std::string_view name = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        const std::string_view name =
+            path.substr(start, slash == std::string_view::npos ? slash : slash - start);
         std::vector<eng::GameObject*> next;
         for (eng::GameObject* parent : found)
             for (eng::Transform* c : parent->transform().children())
@@ -121,7 +122,8 @@ eng::GameObject* selectObject(eng::Engine& engine, std::string_view selector, st
     if (terms.nearest) {
         const eng::vec3 from = playerPosition(engine);
         std::stable_sort(found.begin(), found.end(), [&from](eng::GameObject* a, eng::GameObject* b) {
-            return glm::length(a->transform().position() - from) < glm::length(b->transform().position() - from);
+            return glm::length(a->transform().position() - from) <
+                   glm::length(b->transform().position() - from);
         });
     }
     if (static_cast<size_t>(terms.index) >= found.size()) {

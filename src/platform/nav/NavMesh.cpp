@@ -115,16 +115,18 @@ std::vector<glm::vec3> NavMesh::findPath(const glm::vec3& from, const glm::vec3&
         return {};
     // A partial path ends on its last polygon: walk to the point there nearest the goal.
     glm::vec3 goal = end;
-    if (polys[polyCount - 1] != endRef) query_->closestPointOnPoly(polys[polyCount - 1], &end.x, &goal.x, nullptr);
+    if (polys[polyCount - 1] != endRef)
+        query_->closestPointOnPoly(polys[polyCount - 1], &end.x, &goal.x, nullptr);
     constexpr int kMaxCorners = 64;
     float corners[kMaxCorners * 3];
     int cornerCount = 0;
-    if (dtStatusFailed(query_->findStraightPath(&start.x, &goal.x, polys, polyCount, corners, nullptr, nullptr,
-                                                &cornerCount, kMaxCorners)))
+    if (dtStatusFailed(query_->findStraightPath(&start.x, &goal.x, polys, polyCount, corners, nullptr,
+                                                nullptr, &cornerCount, kMaxCorners)))
         return {};
     std::vector<glm::vec3> path;
     path.reserve(static_cast<size_t>(cornerCount));
-    for (int i = 0; i < cornerCount; ++i) path.emplace_back(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
+    for (int i = 0; i < cornerCount; ++i)
+        path.emplace_back(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
     return path;
 }
 
