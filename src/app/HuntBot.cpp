@@ -349,10 +349,11 @@ void HuntBot::frame(float dt) {
         in.setButton("Jump", false);
         return;
     }
-    // Close enough to see it from another step or two: wait for it rather than walk into it.
+    // Close enough to see it from another step or two: wait for it rather than walk into it. A
+    // charge coming on out of sight is awaited facing it, stepping back while it is near.
     const float d = glm::length(best->transform().position() - pos);
-    if (d < 12.0f && !best->attack) {
-        in.setAxis("Vertical", 0);
+    if ((d < 12.0f && !best->attack) || (best->attack && d < 25.0f)) {
+        in.setAxis("Vertical", best->attack ? -1.0f : 0.0f);
         in.setAxis("Horizontal", 0);
         in.setButton("Run", false);
         in.setButton("Jump", false);
