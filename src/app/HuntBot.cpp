@@ -49,6 +49,9 @@ eng::GameObject* headOf(eng::GameObject& animal) {
     return nullptr;
 }
 
+// How far (in units at the target) the gun's spread may scatter a round for a head shot to pay.
+constexpr float kHeadSpread = 0.3f;
+
 float wrapDegrees(float a) {
     a = std::fmod(a + 180.0f, 360.0f);
     if (a < 0) a += 360.0f;
@@ -190,6 +193,7 @@ bool HuntBot::inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObj
 }
 
 bool HuntBot::chooseAim(const eng::vec3& eye, Aim& out) {
+    const kits::Gun* g = gun();
     struct Candidate {
         game::DamageManager* dm;
         float distance;
@@ -211,9 +215,12 @@ bool HuntBot::chooseAim(const eng::vec3& eye, Aim& out) {
         eng::GameObject& o = c.dm->gameObject();
         eng::GameObject* head = headOf(o);
         eng::vec3 p;
-        // Close by, the body is the surer shot: the head moves across the sights too fast.
-        if (opt_.aimForHead && c.distance > 8.0f && head && colliderCentre(*head, nullptr, p) &&
-            inSight(eye, p, o, nullptr)) {
+        // The head only where it is the better shot: close by it moves across the sights too fast,
+        // and far off the gun's spread would scatter most rounds around it (the body takes more
+        // damage per round there, which matters with a limited reserve).
+        const float spread = g ? g->spread : 0.0f;
+        if (opt_.aimForHead && c.distance > 8.0f && spread * c.distance <= kHeadSpread && head &&
+            colliderCentre(*head, nullptr, p) && inSight(eye, p, o, nullptr)) {
             out = {c.dm, p, true};
             return true;
         }
