@@ -51,6 +51,8 @@ eng::GameObject* headOf(eng::GameObject& animal) {
 
 // How far (in units at the target) the gun's spread may scatter a round for a head shot to pay.
 constexpr float kHeadSpread = 0.3f;
+// A charge nearer than this is met first even while it is out of sight.
+constexpr float kHiddenChargeDistance = 25.0f;
 
 float wrapDegrees(float a) {
     a = std::fmod(a + 180.0f, 360.0f);
@@ -213,6 +215,9 @@ bool HuntBot::chooseAim(const eng::vec3& eye, Aim& out) {
     });
     for (const Candidate& c : all) {
         eng::GameObject& o = c.dm->gameObject();
+        // A charge coming on near by but out of sight comes first all the same: no other shot
+        // until it shows (the hunter faces it meanwhile).
+        const bool nearCharge = c.rank == 0 && c.distance < kHiddenChargeDistance;
         eng::GameObject* head = headOf(o);
         eng::vec3 p;
         // The head only where it is the better shot: close by it moves across the sights too fast,
@@ -228,6 +233,7 @@ bool HuntBot::chooseAim(const eng::vec3& eye, Aim& out) {
             out = {c.dm, p, false};
             return true;
         }
+        if (nearCharge) return false;
     }
     return false;
 }
@@ -359,7 +365,7 @@ void HuntBot::frame(float dt) {
     // Close enough to see it from another step or two: wait for it rather than walk into it. A
     // charge coming on out of sight is awaited facing it, stepping back while it is near.
     const float d = glm::length(best->transform().position() - pos);
-    if ((d < 12.0f && !best->attack) || (best->attack && d < 25.0f)) {
+    if ((d < 12.0f && !best->attack) || (best->attack && d < kHiddenChargeDistance)) {
         in.setAxis("Vertical", best->attack ? -1.0f : 0.0f);
         in.setAxis("Horizontal", 0);
         in.setButton("Run", false);
