@@ -1,5 +1,7 @@
 #include "app/ShotStep.h"
 
+#include "app/Selector.h"
+
 #include "platform/engine/Reflection.h"
 #include "platform/kits/ScriptedShot.h"
 
@@ -13,8 +15,8 @@ bool fireBulletStep(eng::Engine& engine, const eng::Json& step, std::string& fai
     std::string why;  // the step's own failure text says it better
     if (!step.contains("from") || !eng::readNumbers(step["from"], &from.x, 3, why))
         return failure = "fire needs \"from\": [x, y, z]", false;
-    eng::GameObject* target = engine.findByPath(path);
-    if (!target) return failure = "no object at \"" + path + "\"", false;
+    eng::GameObject* target = selectObject(engine, path, failure);
+    if (!target) return false;
 
     kits::BulletSettings s;
     auto num = [&](const char* key, auto& out) {
