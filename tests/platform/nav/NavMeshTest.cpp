@@ -111,6 +111,25 @@ TEST_F(NavMeshTest, BuildsTiledMeshAroundTheRock) {
     EXPECT_NEAR(byRock->y, 0, 0.25);
 }
 
+TEST_F(NavMeshTest, PathGoesAroundTheRockAndStopsShortOfWhatCannotBeReached) {
+    // Straight across, the rock is in the way: the way bends round one of its corners.
+    const std::vector<glm::vec3> path = mesh_->findPath({-10, 0, 0.2f}, {10, 0, 0.2f});
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_NEAR(path.front().x, -10, 1e-3);
+    EXPECT_NEAR(path.back().x, 10, 1e-3);
+    for (size_t i = 1; i + 1 < path.size(); ++i) EXPECT_GE(std::abs(path[i].z), 3.0f) << "corner " << i;
+    float length = 0;
+    for (size_t i = 1; i < path.size(); ++i) length += glm::length(path[i] - path[i - 1]);
+    EXPECT_GT(length, 20.5f);
+    EXPECT_LT(length, 24.0f);
+
+    // In the open it is one straight leg.
+    EXPECT_EQ(mesh_->findPath({-10, 0, -10}, {10, 0, -10}).size(), 2u);
+    // Either end off the mesh: no way at all.
+    EXPECT_TRUE(mesh_->findPath({-10, 0, 0}, {60, 0, 0}).empty());
+    EXPECT_TRUE(mesh_->findPath({0, -30, 0}, {10, 0, 0}).empty());
+}
+
 TEST_F(NavMeshTest, PointOffTheMeshSnapsToTheNearestEdgeOrNothing) {
     const auto beyondEdge = mesh_->nearestPoint({21.0f, 0, 4});
     ASSERT_TRUE(beyondEdge);
