@@ -96,6 +96,10 @@ void ShotTally::lateUpdate() {
             std::find(counted_.begin(), counted_.end(), eng::Ref<eng::Component>(b)) != counted_.end())
             continue;
         counted_.emplace_back(b);
+        // The player's own rounds only: they leave from the first-person camera.
+        const kits::FirstPersonController* fpc = kits::FirstPersonController::instance.get();
+        if (!fpc || !fpc->camera || glm::length(b->shotOrigin - fpc->camera->transform().position()) > 1.0f)
+            continue;
         for (const kits::Strike& s : b->strikes()) {
             eng::GameObject* o = s.object.get();
             auto* zone = o ? o->getComponent<game::Hit_Body>() : nullptr;
@@ -179,8 +183,7 @@ void HuntBot::release() {
     triggerDown_ = false;
 }
 
-bool HuntBot::inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObject& animal,
-                      eng::GameObject** hitObject) {
+bool HuntBot::inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObject& animal) {
     const eng::vec3 d = point - eye;
     const float dist = glm::length(d);
     if (dist < 1e-3f) return false;
@@ -190,7 +193,6 @@ bool HuntBot::inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObj
                                 hit))
         return false;
     eng::GameObject* o = hit.gameObject();
-    if (hitObject) *hitObject = o;
     return o && o->transform().isChildOf(animal.transform());
 }
 
@@ -225,11 +227,11 @@ bool HuntBot::chooseAim(const eng::vec3& eye, Aim& out) {
         // damage per round there, which matters with a limited reserve).
         const float spread = g ? g->spread : 0.0f;
         if (opt_.aimForHead && c.distance > 8.0f && spread * c.distance <= kHeadSpread && head &&
-            colliderCentre(*head, nullptr, p) && inSight(eye, p, o, nullptr)) {
+            colliderCentre(*head, nullptr, p) && inSight(eye, p, o)) {
             out = {c.dm, p, true};
             return true;
         }
-        if (colliderCentre(o, head, p) && inSight(eye, p, o, nullptr)) {
+        if (colliderCentre(o, head, p) && inSight(eye, p, o)) {
             out = {c.dm, p, false};
             return true;
         }

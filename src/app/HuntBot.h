@@ -2,8 +2,10 @@
 // A scripted hunter that plays a mission the way a player does: through the controls only. Each
 // frame it picks a target (a charging animal first, else the nearest live animal it can see
 // within range), turns toward it at a human turn rate, aims at the head when the head is in
-// sight, pulls the trigger once the sights are on, reloads when nothing is in sight, and walks
-// along the navigation mesh toward the nearest animal when none can be shot from where it stands.
+// sight and the gun's spread makes it the better shot, pulls the trigger once the sights are on,
+// reloads when nothing is in sight (or a magazine runs low while nothing charges), backs away from
+// a charge that has come close, and walks along the navigation mesh toward the nearest animal when
+// none can be shot from where it stands.
 #include <string>
 #include <vector>
 
@@ -73,8 +75,8 @@ private:
     };
     void frame(float dt);
     bool chooseAim(const eng::vec3& eye, Aim& out);
-    bool inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObject& animal,
-                 eng::GameObject** hit);
+    // The ray from the eye to the point strikes the animal first.
+    bool inSight(const eng::vec3& eye, const eng::vec3& point, eng::GameObject& animal);
     // Turns toward `point` by at most this frame's turn; true when the sights are on it.
     bool turnToward(const eng::vec3& point, float dt, float tolerance);
     void walkToward(const eng::vec3& goal, float dt, bool run);
