@@ -18,8 +18,8 @@ namespace {
 using game::GameManager;
 
 // The shared game state by field name; null for an unknown name.
-int* intState(const std::string& name) {
-    static const std::pair<const char*, int*> kInts[] = {
+const eng::RunValue<int>* intState(const std::string& name) {
+    static const std::pair<const char*, const eng::RunValue<int>*> kInts[] = {
         {"GunNum", &GameManager::GunNum},   {"Headshots", &GameManager::Headshots},
         {"TempGun", &GameManager::TempGun}, {"ChapterNo", &GameManager::ChapterNo},
         {"Mode", &GameManager::Mode},       {"missioncash", &GameManager::missioncash},
@@ -30,7 +30,7 @@ int* intState(const std::string& name) {
     return nullptr;
 }
 
-bool* boolState(const std::string& name) {
+const eng::RunValue<bool>* boolState(const std::string& name) {
     if (name == "sound") return &GameManager::sound;
     if (name == "startad") return &GameManager::startad;
     return nullptr;
@@ -61,11 +61,11 @@ void addFrontendSteps(ScenarioRunner& runner) {
     runner.addCheck("gameState", [](const eng::Json& c, std::string& actual) {
         // {"gameState": "GunNum", "is": 1}: a value of the shared game state.
         const std::string name = c["gameState"].is_string() ? c["gameState"].get<std::string>() : "";
-        if (int* i = intState(name)) {
+        if (const eng::RunValue<int>* i = intState(name)) {
             actual = std::to_string(*i);
             return c.contains("is") && c["is"].is_number_integer() && *i == c["is"].get<int>();
         }
-        if (bool* b = boolState(name)) {
+        if (const eng::RunValue<bool>* b = boolState(name)) {
             actual = *b ? "true" : "false";
             return c.contains("is") && c["is"].is_boolean() && *b == c["is"].get<bool>();
         }

@@ -15,7 +15,6 @@
 #include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
-#include "platform/engine/Random.h"
 #include "platform/engine/Settings.h"
 #include "platform/nav/NavigationSystem.h"
 #include "state/ConfigKeys.h"
@@ -122,7 +121,7 @@ int run(int argc, char** argv) {
     for (auto& o : cmd.overrides) options.config.applyOverride(o);
     if (cmd.devKeys) options.config.set(std::string(game::config::devKeys), "true");
     options.deterministicLoads = cmd.headless;
-    if (cmd.seed) eng::Random::seed(*cmd.seed);
+    if (cmd.seed) options.seed = *cmd.seed;
 
     app::registerAllTypes();
     eng::Engine engine(options);

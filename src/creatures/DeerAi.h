@@ -22,7 +22,7 @@ public:
     States _states = States::IDLE;  // the starting state (scene), then the current one
     // The behaviour that started last in the scene. Kept as the game has it; the damage component
     // acts on its own animal's behaviour instead.
-    static inline eng::Ref<DeerAi> instance;
+    static inline eng::RunInstance<DeerAi> instance;
     eng::Ref<eng::GameObject> Waypoint;                // parent whose direct children are the waypoints
     std::vector<eng::Ref<eng::GameObject>> waypoints;  // the children of Waypoint, from the first frame
     eng::Ref<nav::NavMeshAgent> agent;                 // the agent on this object (first frame)

@@ -45,7 +45,7 @@ public:
     static constexpr float kCompletionDelay = 2.0f;
     static constexpr float kRotateDelay = 0.5f;
 
-    static inline eng::Ref<GamePlay> instance;  // the controller of the current mission scene
+    static inline eng::RunInstance<GamePlay> instance;  // the controller of the current mission scene
 
     std::vector<eng::Ref<eng::GameObject>> Levels;     // entry n: level n's animals and props
     std::vector<LevelStats> _levelStats;               // entry n describes level n

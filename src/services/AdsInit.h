@@ -21,7 +21,7 @@ enum class REWARD_TYPE { SIMPLE = 0, WEAPON_OPEN = 1, HELP = 2 };
 
 class AdsInit : public eng::Component {
 public:
-    static inline eng::Ref<AdsInit> ads;  // the run's ad service; empty until the first is created
+    static inline eng::RunInstance<AdsInit> ads;  // the run's ad service; empty until the first is created
 
     bool activated = false;  // Init has run; the consent screen initialises only once per run
     // Kept for scene authors; the consent given to the layer comes from Init's argument, and no

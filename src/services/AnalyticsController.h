@@ -19,7 +19,7 @@ namespace game {
 
 class AnalyticsController : public eng::Component {
 public:
-    static inline eng::Ref<AnalyticsController> singleton;  // the ad service reports through it
+    static inline eng::RunInstance<AnalyticsController> singleton;  // the ad service reports through it
 
     static void bind(eng::Binder<AnalyticsController>& b);
     void awake() override;

@@ -26,7 +26,7 @@ namespace game {
 
 class JsonLoader : public eng::Component {
 public:
-    static inline eng::Ref<JsonLoader> singleton;
+    static inline eng::RunInstance<JsonLoader> singleton;
 
     JsonDataClass myObject;                // the feed; the empty record until it arrives
     std::shared_ptr<assets::Texture> tex;  // not consulted

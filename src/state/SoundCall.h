@@ -10,7 +10,7 @@ namespace game {
 
 class SoundCall : public eng::Component {
 public:
-    static inline eng::Ref<SoundCall> instance;
+    static inline eng::RunInstance<SoundCall> instance;
 
     audio::ClipRef SlideSound;    // gun shown; owned skin applied
     audio::ClipRef BackSound;     // back and panel-switch controls

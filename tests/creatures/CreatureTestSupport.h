@@ -30,16 +30,7 @@ inline constexpr const char* kWolf = "Animals/STANDARD_WOLF";
 
 class CreatureTest : public ::testing::Test {
 protected:
-    CreatureTest() {
-        app::registerAllTypes();
-        game::GameManager::resetForNewRun();
-        eng::Platform::reset();
-        audio::AudioSystem::setPaused(false);
-    }
-    ~CreatureTest() override {
-        game::GameManager::resetForNewRun();
-        audio::AudioSystem::setPaused(false);
-    }
+    CreatureTest() { app::registerAllTypes(); }
 
     // The hunting fixture on `level` (0: the doe 40 units ahead of the player; 1: the player 10
     // units from the stag), its first frame run.

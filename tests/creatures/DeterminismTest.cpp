@@ -66,11 +66,10 @@ uint64_t runHunt(uint64_t seed, int frames) {
     return hashOf(w.engine());
 }
 
-// No fixture world: each run makes its own engine, and only one may live at a time.
+// No fixture world: each run makes its own engine.
 class DeterminismTest : public ::testing::Test {
 protected:
     DeterminismTest() { app::registerAllTypes(); }
-    ~DeterminismTest() override { game::GameManager::resetForNewRun(); }
 };
 
 TEST_F(DeterminismTest, SameSeedSameWorldAfterTheSameSteps) {

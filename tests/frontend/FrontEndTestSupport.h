@@ -49,21 +49,15 @@ protected:
         app::registerAllTypes();
         beginRun();
     }
-    ~FrontEndTest() override {
-        game::GameManager::resetForNewRun();
-        eng::Platform::reset();
-    }
 
-    // A new run of the game on the same data folder: a fresh engine and shared state.
+    // A new run of the game on the same data folder: a fresh engine, and with it fresh shared
+    // state, audio and platform requests.
     void newRun() {
-        // The audio system, its pause included, belongs to the engine and starts anew with it.
         w_.restart();
         beginRun();
     }
-    // The shared state and the installation settings that every run starts with.
+    // The installation settings that every run starts with.
     void beginRun() {
-        game::GameManager::resetForNewRun();
-        eng::Platform::reset();
         // No web requests from the promo loader, and no ad ever fills.
         eng::Config& c = w_.engine().config();
         c.set(std::string(game::config::promoFeedUrl), "");

@@ -24,10 +24,7 @@ class BakedNavMesh : public ::testing::TestWithParam<const char*> {
 protected:
     BakedNavMesh() {
         app::registerAllTypes();
-        game::GameManager::resetForNewRun();
-        eng::Platform::reset();
     }
-    ~BakedNavMesh() override { game::GameManager::resetForNewRun(); }
     test::TestWorld w;
 };
 

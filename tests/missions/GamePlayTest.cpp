@@ -622,7 +622,6 @@ TEST_F(MissionTest, RateUsShowsAndOpensTheStorePageOnlyWhenOneIsSet) {
     for (auto& [page, opened] : cases) {
         SCOPED_TRACE("store page \"" + page + "\"");
         freshRun();
-        eng::Platform::reset();
         w.engine().config().set(std::string(game::config::storePageUrl), page);
         loadFixture(0);
         adsThatNeverFill();

@@ -34,13 +34,6 @@ protected:
     MissionTest() {
         // Every type of the game: the real mission scenes are loaded too.
         app::registerAllTypes();
-        game::GameManager::resetForNewRun();
-        eng::Platform::reset();
-        audio::AudioSystem::setPaused(false);
-    }
-    ~MissionTest() override {
-        game::GameManager::resetForNewRun();
-        audio::AudioSystem::setPaused(false);
     }
 
     // A new run of the game from a fresh store, for tests that run several cases.
@@ -48,9 +41,6 @@ protected:
         w.restart();
         w.settings().deleteAll();
         w.log().clear();
-        eng::Platform::reset();
-        game::GameManager::resetForNewRun();
-        audio::AudioSystem::setPaused(false);
     }
 
     // Loads the fixture scene on `level` and runs its first frame.

@@ -64,12 +64,9 @@ class MissionWindow : public ::testing::Test {
 protected:
     MissionWindow() {
         app::registerAllTypes();
-        game::GameManager::resetForNewRun();
-        eng::Platform::reset();
     }
     ~MissionWindow() override {
         if (window) window->close();
-        game::GameManager::resetForNewRun();
     }
     bool open(int w, int h) {
         if (window) window->close();

@@ -29,15 +29,7 @@ struct Fired {
 
 class ScriptedTest : public ::testing::Test {
 protected:
-    ScriptedTest() {
-        app::registerAllTypes();
-        game::GameManager::resetForNewRun();
-        eng::Platform::reset();
-    }
-    ~ScriptedTest() override {
-        game::GameManager::resetForNewRun();
-        eng::Time::setTimeScale(1);
-    }
+    ScriptedTest() { app::registerAllTypes(); }
 
     // Notes every firing of `e` under `name`.
     void listen(eng::Event& e, const std::string& name) {

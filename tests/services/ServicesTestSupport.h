@@ -31,7 +31,6 @@ protected:
     ServicesTest() {
         ui::registerTypes();
         game::registerServices();
-        eng::Platform::reset();
         configure();
     }
 

@@ -23,7 +23,6 @@ protected:
         audio::registerTypes();
         ui::registerTypes();
         game::registerState();
-        GameManager::resetForNewRun();
     }
     InApp& inApp() {
         if (!inApp_) inApp_ = w.engine().createObject("Store")->addComponent<InApp>();

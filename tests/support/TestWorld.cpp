@@ -32,8 +32,8 @@ TestWorld::~TestWorld() {
 }
 
 void TestWorld::makeEngine() {
-    eng::Random::seed(options_.seed);
     eng::EngineOptions o;
+    o.seed = options_.seed;
     o.assetsDir = assetsDir();
     o.extraSceneDirs.push_back(testDataDir() / "scenes");
     if (options_.persistentSettings) o.settingsFile = dataDir_ / "settings.json";

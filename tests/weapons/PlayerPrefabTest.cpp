@@ -22,11 +22,6 @@ protected:
     void SetUp() override {
         KitTest::SetUp();
         game::registerWeapons();
-        game::GameManager::resetForNewRun();
-    }
-    void TearDown() override {
-        game::GameManager::resetForNewRun();
-        KitTest::TearDown();
     }
 };
 

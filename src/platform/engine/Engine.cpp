@@ -12,6 +12,11 @@
 namespace eng {
 
 namespace {
+// Every engine alive, oldest first, and the live one among them. Main thread only.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 Engine* gCurrent = nullptr;
 constexpr int kPersistentScene = 1;
 constexpr double kTimeSlack = 1e-6;
@@ -37,9 +42,22 @@ Engine& Engine::current() {
 bool Engine::exists() {
     return gCurrent != nullptr;
 }
+void Engine::makeCurrent() {
+    gCurrent = this;
+}
+Engine* Engine::ofRun(uint64_t runNumber) {
+    for (Engine* e : liveEngines())
+        if (e->runNumber_ == runNumber) return e;
+    return nullptr;
+}
+RunState& liveRunState() {
+    return Engine::current().runState();
+}
 
-Engine::Engine(EngineOptions options) : options_(std::move(options)) {
-    assert(!gCurrent && "only one engine at a time");
+Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
+    static uint64_t runs = 0;
+    runNumber_ = ++runs;
+    liveEngines().push_back(this);
     gCurrent = this;
     // The game's defaults, under what the installation and the command line set.
     if (!options_.assetsDir.empty())
@@ -53,6 +71,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 }
 
 Engine::~Engine() {
+    gCurrent = this;  // the hooks and destructors below belong to this run
     forEachSystem([&](Subsystem& s) { s.shutdown(*this); });
     // Tear down every object with its hooks, surviving ones included, then the subsystems.
     std::vector<GameObject*> roots;
@@ -65,7 +84,8 @@ Engine::~Engine() {
     objectList_.clear();
     settings_->saveIfDirty();
     systems_.clear();
-    gCurrent = nullptr;
+    std::erase(liveEngines(), this);
+    gCurrent = liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
 // ---- build list and scene files ------------------------------------------------------------
@@ -144,6 +164,7 @@ std::shared_ptr<SceneData> Engine::prefabFile(const std::string& name, std::stri
 }
 
 GameObject* Engine::prefabTemplate(const std::string& name, std::string& err) {
+    makeCurrent();
     if (auto it = templates_.find(name); it != templates_.end()) return it->second;
     if (std::find(templatesBeingBuilt_.begin(), templatesBeingBuilt_.end(), name) !=
         templatesBeingBuilt_.end()) {
@@ -190,6 +211,7 @@ void Engine::registerLive(GameObject& o, int sceneHandle) {
 }
 
 GameObject* Engine::createObject(std::string name) {
+    makeCurrent();
     GameObject* o = newObject(std::move(name), true);
     return o;
 }
@@ -211,6 +233,7 @@ void Engine::discardStaged(GameObject* obj) {
 }
 
 Component* Engine::addComponentTo(GameObject& obj, const TypeInfo& type) {
+    makeCurrent();
     if (!type.create) {
         Log::error("component type " + type.name + " cannot be added");
         return nullptr;
@@ -285,6 +308,7 @@ void Engine::updateHierarchyActive(GameObject& obj, bool parentActive, std::vect
 }
 
 void Engine::activationChanged(GameObject& obj) {
+    makeCurrent();
     if (!obj.live_) return;
     GameObject* parent = obj.parentObject();
     std::vector<GameObject*> changed;
@@ -310,6 +334,7 @@ void Engine::activationChanged(GameObject& obj) {
 }
 
 void Engine::callAwakeAndEnable(GameObject& root) {
+    makeCurrent();
     std::vector<GameObject*> order;
     std::vector<GameObject*> stack{&root};
     while (!stack.empty()) {
@@ -336,6 +361,7 @@ void Engine::callAwakeAndEnable(GameObject& root) {
 }
 
 void Engine::componentEnabledChanged(Component& c) {
+    makeCurrent();
     GameObject& o = *c.object_;
     if (!o.live_ || !o.activeInHierarchy_) return;
     if (c.enabled_) {
@@ -350,6 +376,7 @@ void Engine::componentEnabledChanged(Component& c) {
 }
 
 void Engine::destroy(GameObject* obj, float delay) {
+    makeCurrent();
     if (!obj || obj->template_) return;
     if (delay <= 0.0f) {
         if (obj->destroyPending_) return;
@@ -366,6 +393,7 @@ void Engine::destroy(GameObject* obj, float delay) {
 }
 
 void Engine::destroy(Component* c) {
+    makeCurrent();
     if (!c) return;
     pendingDestroy_.push_back(PendingDestroy{time_.time, nullptr, c});
 }
@@ -471,10 +499,12 @@ GameObject* Engine::cloneTree(const GameObject& src, Transform* parent,
 }
 
 GameObject* Engine::instantiate(const GameObject& source) {
+    makeCurrent();
     return instantiate(source, source.transform_.position(), source.transform_.rotation());
 }
 
 GameObject* Engine::instantiate(const GameObject& source, const vec3& position, const quat& rotation) {
+    makeCurrent();
     std::unordered_map<Object*, Object*> map;
     GameObject* root = cloneTree(source, nullptr, map);
     struct Remap : RefRemap {
@@ -597,6 +627,7 @@ std::string Engine::validateScene(const std::string& name) {
 }
 
 std::string Engine::validateSceneData(const SceneData& data) {
+    makeCurrent();
     SceneBuilder builder(*this, sceneLabel(data), false);
     std::vector<GameObject*> roots;
     std::string err;
@@ -606,6 +637,7 @@ std::string Engine::validateSceneData(const SceneData& data) {
 }
 
 bool Engine::loadSceneNow(const std::string& name) {
+    makeCurrent();
     auto data = readScene(name);
     const int before = scene_.handle;
     activate(data);
@@ -613,6 +645,7 @@ bool Engine::loadSceneNow(const std::string& name) {
 }
 
 bool Engine::loadSceneFromJson(const std::string& name, const Json& json, const std::string& file) {
+    makeCurrent();
     auto data = std::make_shared<SceneData>();
     data->name = name;
     data->file = file;
@@ -707,6 +740,7 @@ void Engine::runList(HookList& list, int Component::*slot, void (Component::*hoo
 }
 
 void Engine::frame(double delta) {
+    makeCurrent();
     inFrame_ = true;
     TimeState& t = time_;
     t.unscaledDeltaTime = static_cast<float>(delta);
@@ -747,6 +781,7 @@ void Engine::runSeconds(double seconds) {
 }
 
 void Engine::guiPass() {
+    makeCurrent();
     const size_t n = guis_.items.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = guis_.items[i];

@@ -22,8 +22,10 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/RunState.h"
 
 namespace eng {
 
@@ -39,6 +41,7 @@ struct EngineOptions {
     std::filesystem::path settingsFile;   // empty: the settings store lives in memory only
     double headlessDelta = 1.0 / 60.0;    // the fixed frame step of the headless driver
     bool deterministicLoads = true;       // background loads finish by the next frame
+    uint64_t seed = RandomGenerator::kDefaultSeed;  // of the run's generator (eng::Random)
 };
 
 struct Scene {
@@ -100,9 +103,18 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The live engine (one at a time).
+    // The live engine: the one made or used last. Each engine is a run of its own, and several
+    // may exist at once (tests); making one, stepping it, loading into it, building objects in
+    // it or making one of its subsystems makes it the live one, which the game's shortcuts
+    // (eng::engine(), Time, Random, the class-level instances) then reach. When the live one
+    // goes, the newest engine left takes its place.
     static Engine& current();
     static bool exists();
+    void makeCurrent();
+    // A number of its own for every engine made in this process, never reused; and the engine
+    // of such a number while it lives (null once it has gone), for holders that may outlive it.
+    uint64_t runNumber() const { return runNumber_; }
+    static Engine* ofRun(uint64_t runNumber);
 
     const EngineOptions& options() const { return options_; }
     TimeState& time() { return time_; }
@@ -110,6 +122,9 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     Settings& settings() { return *settings_; }
     Config& config() { return config_; }
+    // This run's state: the class-level values and instances of the game (see RunState.h).
+    RunState& runState() { return runState_; }
+    RandomGenerator& random() { return random_; }
 
     // ---- frame loop ----
     // One frame of `delta` real seconds (the window driver clamps it to 0.1 s).
@@ -195,6 +210,7 @@ public:
     S& system() {
         auto it = systemIndex_.find(std::type_index(typeid(S)));
         if (it != systemIndex_.end()) return static_cast<S&>(*systems_[it->second]);
+        makeCurrent();  // a subsystem may set itself up from the live engine
         systems_.push_back(std::make_unique<S>());
         systemIndex_[std::type_index(typeid(S))] = systems_.size() - 1;
         return static_cast<S&>(*systems_.back());
@@ -248,6 +264,9 @@ private:
     GameObject* cloneTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map);
 
     EngineOptions options_;
+    RunState runState_;  // before the objects, whose teardown may still read it
+    RandomGenerator random_;
+    uint64_t runNumber_ = 0;
     TimeState time_;
     Input input_;
     Scheduler scheduler_;

@@ -1,19 +1,20 @@
 #include "platform/engine/Platform.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
 namespace eng {
 
 namespace {
-struct State {
+// One run's requests and the handlers the window installed for it.
+struct PlatformState : Subsystem {
     std::vector<std::string> opened;
     bool quit = false;
     std::function<void(const std::string&)> open;
     std::function<void()> onQuit;
 };
-State& state() {
-    static State s;
-    return s;
+PlatformState& state() {
+    return engine().system<PlatformState>();
 }
 bool safeScheme(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
@@ -31,25 +32,25 @@ bool Platform::openURL(const std::string& url) {
         Log::error("not opening \"" + url + "\": only http and https addresses are opened");
         return false;
     }
-    State& s = state();
+    PlatformState& s = state();
     s.opened.push_back(url);
     if (s.open) s.open(url);
     return true;
 }
 
 void Platform::quit() {
-    State& s = state();
+    PlatformState& s = state();
     s.quit = true;
     if (s.onQuit) s.onQuit();
 }
 
 const std::vector<std::string>& Platform::openedURLs() { return state().opened; }
 bool Platform::quitRequested() { return state().quit; }
-void Platform::reset() {
-    state().opened.clear();
-    state().quit = false;
+void Platform::setOpenHandler(Engine& engine, std::function<void(const std::string&)> h) {
+    engine.system<PlatformState>().open = std::move(h);
 }
-void Platform::setOpenHandler(std::function<void(const std::string&)> h) { state().open = std::move(h); }
-void Platform::setQuitHandler(std::function<void()> h) { state().onQuit = std::move(h); }
+void Platform::setQuitHandler(Engine& engine, std::function<void()> h) {
+    engine.system<PlatformState>().onQuit = std::move(h);
+}
 
 }  // namespace eng

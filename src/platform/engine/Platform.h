@@ -1,11 +1,14 @@
 #pragma once
 // What the game asks of the operating system: open a web address in the browser, quit.
-// Headless runs record the requests; the window driver installs real handlers.
+// Each engine (each run) keeps its own requests: headless runs record them, and the window
+// driver installs real handlers on the engine it shows. The static calls act on the live engine.
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace eng {
+
+class Engine;
 
 class Platform {
 public:
@@ -16,10 +19,9 @@ public:
 
     static const std::vector<std::string>& openedURLs();
     static bool quitRequested();
-    static void reset();  // forgets what was recorded (tests)
 
-    static void setOpenHandler(std::function<void(const std::string&)> handler);
-    static void setQuitHandler(std::function<void()> handler);
+    static void setOpenHandler(Engine& engine, std::function<void(const std::string&)> handler);
+    static void setQuitHandler(Engine& engine, std::function<void()> handler);
 };
 
 }  // namespace eng

@@ -1,40 +1,41 @@
 #include "platform/engine/Random.h"
 
+#include "platform/engine/Engine.h"
+
 namespace eng {
 
+void RandomGenerator::reseed(uint64_t seed) {
+    for (auto& v : s_) {
+        seed += 0x9E3779B97F4A7C15ull;
+        uint64_t z = seed;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        v = z ^ (z >> 31);
+    }
+}
+
 namespace {
-// xoshiro256** seeded through splitmix64: fast, and the same numbers on every platform,
-// which the standard distributions do not promise.
-struct Gen {
-    uint64_t s[4];
-    explicit Gen(uint64_t seed) { reseed(seed); }
-    void reseed(uint64_t seed) {
-        for (auto& v : s) {
-            seed += 0x9E3779B97F4A7C15ull;
-            uint64_t z = seed;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-            v = z ^ (z >> 31);
-        }
-    }
-    static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-    uint64_t next() {
-        uint64_t result = rotl(s[1] * 5, 7) * 9;
-        uint64_t t = s[1] << 17;
-        s[2] ^= s[0];
-        s[3] ^= s[1];
-        s[1] ^= s[2];
-        s[0] ^= s[3];
-        s[2] ^= t;
-        s[3] = rotl(s[3], 45);
-        return result;
-    }
-};
-Gen& gen() {
-    static Gen g(0x48554E54ull);
-    return g;
+uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+RandomGenerator& gen() {
+    if (Engine::exists()) return Engine::current().random();
+    static RandomGenerator outside;  // no run to belong to: tools and single-layer tests
+    return outside;
 }
 }  // namespace
+
+uint64_t RandomGenerator::next() {
+    uint64_t* s = s_;
+    uint64_t result = rotl(s[1] * 5, 7) * 9;
+    uint64_t t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = rotl(s[3], 45);
+    return result;
+}
 
 void Random::seed(uint64_t seed) { gen().reseed(seed); }
 uint64_t Random::next() { return gen().next(); }

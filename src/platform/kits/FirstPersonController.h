@@ -33,7 +33,7 @@ class CharacterMotor;
 
 class FirstPersonController : public eng::Component {
 public:
-    static inline eng::Ref<FirstPersonController> instance;  // the newest controller to wake
+    static inline eng::RunInstance<FirstPersonController> instance;  // the newest controller to wake
     static constexpr const char* kTriggerLine = "sdkajhgshjhkl";
     static constexpr const char* kSensitivityKey = "Sensitivity";
 

@@ -106,6 +106,7 @@ struct Window::Impl {
     bool imgui = false;
     bool sdlHeld = false;  // this window holds a reference on SDL's video subsystem
     eng::Engine* engine = nullptr;
+    uint64_t engineRun = 0;  // engine's run number, to tell whether it still lives
     bool quit = false;
     bool captured = false;
     PointerCapture pointer;  // whether the mouse is held for looking around
@@ -244,18 +245,22 @@ void Window::close() {
 void Window::attach(eng::Engine& engine) {
     Impl& s = *impl_;
     s.engine = &engine;
+    s.engineRun = engine.runNumber();
     s.preparedScene = -1;  // scene handles count afresh in another engine
     engine.setRenderHook([this] { renderFrame(); });
-    eng::Platform::setQuitHandler([this] { impl_->quit = true; });
-    eng::Platform::setOpenHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+    eng::Platform::setQuitHandler(engine, [this] { impl_->quit = true; });
+    eng::Platform::setOpenHandler(engine, [](const std::string& url) { SDL_OpenURL(url.c_str()); });
 }
 
 void Window::detach() {
     Impl& s = *impl_;
     if (!s.engine) return;
-    if (eng::Engine::exists() && &eng::Engine::current() == s.engine) s.engine->setRenderHook({});
-    eng::Platform::setQuitHandler({});
-    eng::Platform::setOpenHandler({});
+    // The engine may have gone first; then there is nothing left to take back.
+    if (eng::Engine* e = eng::Engine::ofRun(s.engineRun)) {
+        e->setRenderHook({});
+        eng::Platform::setQuitHandler(*e, {});
+        eng::Platform::setOpenHandler(*e, {});
+    }
     s.engine = nullptr;
 }
 
@@ -391,6 +396,7 @@ void Window::renderFrame() {
 
 int Window::run(eng::Engine& engine, const RunOptions& o) {
     if (impl_->engine != &engine) attach(engine);
+    engine.makeCurrent();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     int frames = 0;

@@ -65,7 +65,6 @@ protected:
         eng::TypeRegistry::instance().add<Probe>("Probe");
         gHeard.clear();
     }
-    void TearDown() override { eng::Time::setTimeScale(1.0f); }
 
     // Ground, plus `objects` (a comma-separated list of object descriptions).
     bool scene(const std::string& objects) {

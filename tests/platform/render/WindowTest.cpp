@@ -225,13 +225,11 @@ TEST_F(RenderWindow, RunTakesAScreenshotAfterNFramesAndStops) {
 
 TEST_F(RenderWindow, TheGameCanAskToQuit) {
     ASSERT_TRUE(world.loadJson("Window", kScene));
-    eng::Platform::reset();
     eng::Platform::quit();
     render::RunOptions o;
     o.maxFrames = 100;
     window.run(world.engine(), o);
     EXPECT_LT(world.engine().time().frameCount, 5);
-    eng::Platform::reset();
 }
 
 TEST_F(RenderWindow, EveryShippedModelShowsWhenFramed) {
