@@ -33,7 +33,7 @@ void addWeaponSteps(ScenarioRunner& runner) {
     runner.addStep("aimAt", [&runner](const eng::Json& s, std::string& f) {
         // {"aimAt": "Deer/Head", "player": "Player"}: turns the player and pitches its camera so that
         // the camera looks at the centre of the object's colliders. Without "player", the
-        // first-person controller's process-wide instance turns.
+        // run's first-person controller instance turns.
         if (!s["aimAt"].is_string()) return f = "aimAt needs an object path", false;
         eng::GameObject* target = runner.object(s["aimAt"].get<std::string>(), f);
         if (!target) return false;

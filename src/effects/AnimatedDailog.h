@@ -17,10 +17,11 @@ namespace game {
 
 class AnimatedDailog : public eng::Component {
 public:
-    eng::Ref<ui::Text> textArea;          // where the typed text shows
-    std::vector<std::string> Strings;     // typed in order; at least one
-    float speed = 0.1f;                   // seconds between steps; 0.045 once it has moved on by itself
-    static inline eng::RunValue<bool> Fulltext{false};  // set whenever a dialog stands at the start of a text; never read
+    eng::Ref<ui::Text> textArea;       // where the typed text shows
+    std::vector<std::string> Strings;  // typed in order; at least one
+    float speed = 0.1f;                // seconds between steps; 0.045 once it has moved on by itself
+    // Set whenever a dialog stands at the start of a text; never read.
+    static inline eng::RunValue<bool> Fulltext{false};
 
     static void bind(eng::Binder<AnimatedDailog>& b);
 

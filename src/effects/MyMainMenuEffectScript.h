@@ -16,7 +16,7 @@ public:
 
     std::vector<eng::Ref<eng::GameObject>> targets;  // shown in this order
     bool check = false;                              // the next target may be shown
-    static inline eng::RunValue<int> num{2};                    // kept for scene authors; nothing reads it
+    static inline eng::RunValue<int> num{2};         // kept for scene authors; nothing reads it
 
     static void bind(eng::Binder<MyMainMenuEffectScript>& b);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "CreatureTestSupport.h"
 
@@ -39,31 +40,51 @@ uint64_t hashOf(eng::Engine& e) {
     return h.h;
 }
 
-// Loads the fixture with `seed`, starts the mission, and runs `frames` fixed steps with two shots
-// on the way: one that wounds the stag and provokes the animals near it, one that kills the doe.
-uint64_t runHunt(uint64_t seed, int frames) {
-    test::TestWorld w(test::TestWorldOptions{.persistentSettings = false, .seed = seed});
-    w.settings().setInt("SelectedLevel", 0);
-    EXPECT_TRUE(w.load("HuntFixture"));
-    w.step();
-    eng::findObjectOfType<game::GamePlay>()->StartGame();
-    kits::BulletSettings wound;
-    wound.damage = 20;
-    wound.blastRadius = 30;
-    kits::BulletSettings kill;
-    kill.damage = 200;
-    for (int i = 0; i < frames; ++i) {
-        if (i == 90) kits::fireBulletAt(w.engine(), vec3(0, 1.6f, -40), *w.engine().findByPath(kStag), wound);
-        if (i == 240) kits::fireBulletAt(w.engine(), vec3(0, 1.6f, -40), *w.engine().findByPath(kDeer), kill);
+// The fixture loaded with `seed` and the mission started, stepped one fixed frame at a time with
+// two shots on the way: one that wounds the stag and provokes the animals near it (frame 90), one
+// that kills the doe (frame 240).
+class Hunt {
+public:
+    explicit Hunt(uint64_t seed)
+        : seed_(seed), w(test::TestWorldOptions{.persistentSettings = false, .seed = seed}) {
+        w.settings().setInt("SelectedLevel", 0);
+        EXPECT_TRUE(w.load("HuntFixture"));
         w.step();
+        w.engine().findObjectOfType<game::GamePlay>()->StartGame();
     }
-    // The shots did their work: the hash covers a death and a wounded, provoked stag.
-    EXPECT_EQ(eng::findObjectOfType<game::GamePlay>()->killedanimals, 1);
-    EXPECT_LT(w.get<game::DamageManager>(kStag).hp, 150);
-    if (std::getenv("HUNT_VERBOSE"))
-        std::printf("hunt hash (seed %llu): %016llx\n", (unsigned long long)seed,
-                    (unsigned long long)hashOf(w.engine()));
-    return hashOf(w.engine());
+    void step() {
+        kits::BulletSettings wound;
+        wound.damage = 20;
+        wound.blastRadius = 30;
+        kits::BulletSettings kill;
+        kill.damage = 200;
+        if (frame_ == 90)
+            kits::fireBulletAt(w.engine(), vec3(0, 1.6f, -40), *w.engine().findByPath(kStag), wound);
+        if (frame_ == 240)
+            kits::fireBulletAt(w.engine(), vec3(0, 1.6f, -40), *w.engine().findByPath(kDeer), kill);
+        w.step();
+        ++frame_;
+    }
+    uint64_t hash() {
+        // The shots did their work: the hash covers a death and a wounded, provoked stag.
+        EXPECT_EQ(w.engine().findObjectOfType<game::GamePlay>()->killedanimals, 1);
+        EXPECT_LT(w.get<game::DamageManager>(kStag).hp, 150);
+        const uint64_t h = hashOf(w.engine());
+        if (std::getenv("HUNT_VERBOSE"))
+            std::printf("hunt hash (seed %llu): %016llx\n", (unsigned long long)seed_, (unsigned long long)h);
+        return h;
+    }
+
+private:
+    uint64_t seed_;
+    test::TestWorld w;
+    int frame_ = 0;
+};
+
+uint64_t runHunt(uint64_t seed, int frames) {
+    Hunt hunt(seed);
+    for (int i = 0; i < frames; ++i) hunt.step();
+    return hunt.hash();
 }
 
 // No fixture world: each run makes its own engine.
@@ -79,6 +100,24 @@ TEST_F(DeterminismTest, SameSeedSameWorldAfterTheSameSteps) {
     EXPECT_EQ(first, second);
     // The hash does see the simulation: another seed sends the animals to other waypoints.
     EXPECT_NE(runHunt(7, kFrames), first);
+}
+
+TEST_F(DeterminismTest, TwoHuntsAliveAtOnceRunAsEachWouldAlone) {
+    constexpr int kFrames = 300, kMore = 60;
+    const uint64_t aloneA = runHunt(2024, kFrames);
+    const uint64_t aloneB = runHunt(7, kFrames + kMore);
+    // Two worlds at once, stepped in turn: each has its own generator, instances and game state.
+    auto a = std::make_unique<Hunt>(2024);
+    auto b = std::make_unique<Hunt>(7);
+    for (int i = 0; i < kFrames; ++i) {
+        a->step();
+        b->step();
+    }
+    EXPECT_EQ(a->hash(), aloneA);
+    // The older world goes first; the newer one carries on undisturbed.
+    a.reset();
+    for (int i = 0; i < kMore; ++i) b->step();
+    EXPECT_EQ(b->hash(), aloneB);
 }
 
 }  // namespace

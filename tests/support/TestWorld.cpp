@@ -45,7 +45,7 @@ void TestWorld::restart() {
     makeEngine();
 }
 
-bool TestWorld::load(const std::string& name) { return engine_->loadSceneNow(name); }
+bool TestWorld::load(const std::string& name) { return current().loadSceneNow(name); }
 
 bool TestWorld::loadJson(const std::string& name, const std::string& jsonText) {
     eng::Json j = eng::Json::parse(jsonText, nullptr, false);
@@ -53,11 +53,11 @@ bool TestWorld::loadJson(const std::string& name, const std::string& jsonText) {
         ADD_FAILURE() << "test scene is not valid JSON";
         return false;
     }
-    return engine_->loadSceneFromJson(name, j, name + ".json");
+    return current().loadSceneFromJson(name, j, name + ".json");
 }
 
 eng::GameObject& TestWorld::find(const std::string& path) {
-    eng::GameObject* o = engine_->findByPath(path);
+    eng::GameObject* o = current().findByPath(path);
     if (!o) {
         ADD_FAILURE() << "no object at " << path;
         throw std::runtime_error("missing object " + path);

@@ -28,15 +28,17 @@ public:
     TestWorld(const TestWorld&) = delete;
     TestWorld& operator=(const TestWorld&) = delete;
 
-    eng::Engine& engine() { return *engine_; }
-    eng::Settings& settings() { return engine_->settings(); }
-    eng::Input& input() { return engine_->input(); }
+    // Every way into the world makes its engine the live one, so that with several worlds alive
+    // the game's shortcuts (eng::engine(), Time, the class-level instances) reach this one.
+    eng::Engine& engine() { return current(); }
+    eng::Settings& settings() { return current().settings(); }
+    eng::Input& input() { return current().input(); }
     const eng::LogCapture& log() const { return log_; }
     eng::LogCapture& log() { return log_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
-    void step(int frames = 1) { engine_->steps(frames); }
-    void seconds(double s) { engine_->runSeconds(s); }
+    void step(int frames = 1) { current().steps(frames); }
+    void seconds(double s) { current().runSeconds(s); }
 
     // Loads a scene now (by name from assets/scenes or tests/data/scenes, or from JSON text).
     bool load(const std::string& name);
@@ -58,6 +60,10 @@ public:
     void restart();
 
 private:
+    eng::Engine& current() {
+        engine_->makeCurrent();
+        return *engine_;
+    }
     void makeEngine();
     TestWorldOptions options_;
     std::filesystem::path dataDir_;

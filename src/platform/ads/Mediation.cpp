@@ -1,17 +1,18 @@
 #include "platform/ads/Mediation.h"
 
-#include <atomic>
 #include <utility>
 
 #include "platform/ads/Inventory.h"
 #include "platform/ads/LocalAdNetwork.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RunState.h"
 
 namespace ads {
 
 namespace {
-std::atomic<Mediation*> sharedMediation{nullptr};
-}
+// The installed instance belongs to the run (the live engine), or to the process without one.
+eng::RunSlot<Mediation*> sharedMediation{nullptr};
+}  // namespace
 
 std::shared_ptr<MediationManager> MediationManagerBuilder::initialize() {
     Mediation& m = *mediation_;
@@ -51,10 +52,10 @@ bool Mediation::closeFullScreenAd() {
 }
 
 Mediation* Mediation::shared() {
-    return sharedMediation.load();
+    return sharedMediation.get();
 }
 void Mediation::setShared(Mediation* mediation) {
-    sharedMediation.store(mediation);
+    sharedMediation.get() = mediation;
 }
 
 }  // namespace ads

@@ -59,7 +59,8 @@ public:
     FullScreenAdState fullScreenAd() const;
     bool closeFullScreenAd();
 
-    // The process-wide layer, installed by whoever owns it (the app); may be null.
+    // The run's layer, installed by whoever owns it (the engine's system); may be null. It
+    // belongs to the live engine, so each engine has its own; with no engine, to the process.
     static Mediation* shared();
     static void setShared(Mediation* mediation);
 

@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "platform/engine/RunState.h"
+
 namespace analytics {
 
 namespace {
-std::atomic<Analytics*> sharedAnalytics{nullptr};
-}
+// The installed instance belongs to the run (the live engine), or to the process without one.
+eng::RunSlot<Analytics*> sharedAnalytics{nullptr};
+}  // namespace
 
 std::string dependencyStatusName(DependencyStatus status) {
     switch (status) {
@@ -120,10 +123,10 @@ void Analytics::logEvent(std::string_view name, const std::vector<Parameter>& pa
 }
 
 Analytics* Analytics::shared() {
-    return sharedAnalytics.load();
+    return sharedAnalytics.get();
 }
 void Analytics::setShared(Analytics* analytics) {
-    sharedAnalytics.store(analytics);
+    sharedAnalytics.get() = analytics;
 }
 
 }  // namespace analytics

@@ -95,7 +95,8 @@ public:
 
     const std::filesystem::path& eventsPath() const { return file_->path(); }
 
-    // The process-wide package, installed by whoever owns it (the app); may be null.
+    // The run's package, installed by whoever owns it (the engine's system); may be null. It
+    // belongs to the live engine, so each engine has its own; with no engine, to the process.
     static Analytics* shared();
     static void setShared(Analytics* analytics);
 

@@ -1,14 +1,15 @@
 #include "platform/analytics/Reporter.h"
 
-#include <atomic>
 #include <string>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/RunState.h"
 
 namespace analytics {
 
 namespace {
-std::atomic<Reporter*> sharedReporter{nullptr};
+// The installed instance belongs to the run (the live engine), or to the process without one.
+eng::RunSlot<Reporter*> sharedReporter{nullptr};
 
 nlohmann::ordered_json baseLine(std::string_view name) {
     nlohmann::ordered_json line;
@@ -45,10 +46,10 @@ void Reporter::reportEvent(std::string_view name, std::string_view jsonParameter
 }
 
 Reporter* Reporter::instance() {
-    return sharedReporter.load();
+    return sharedReporter.get();
 }
 void Reporter::setInstance(Reporter* reporter) {
-    sharedReporter.store(reporter);
+    sharedReporter.get() = reporter;
 }
 
 }  // namespace analytics

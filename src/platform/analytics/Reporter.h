@@ -29,7 +29,9 @@ public:
 
     const std::filesystem::path& eventsPath() const { return file_->path(); }
 
-    // The package's process-wide instance, installed by whoever owns it (the app); may be null.
+    // The run's instance of the package, installed by whoever owns it (the engine's system); may
+    // be null. It belongs to the live engine, so each engine has its own; with no engine, to the
+    // process.
     static Reporter* instance();
     static void setInstance(Reporter* reporter);
 

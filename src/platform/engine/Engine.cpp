@@ -53,6 +53,9 @@ Engine* Engine::ofRun(uint64_t runNumber) {
 RunState& liveRunState() {
     return Engine::current().runState();
 }
+RunState* liveRunStateIfAny() {
+    return gCurrent ? &gCurrent->runState() : nullptr;
+}
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
     static uint64_t runs = 0;

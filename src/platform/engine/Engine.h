@@ -33,14 +33,14 @@ class Settings;
 struct SceneData;
 
 struct EngineOptions {
-    Config config;                        // installation settings (addresses, switches)
-    std::filesystem::path assetsDir;      // holds scenes/, prefabs/, audio/ ...
+    Config config;                    // installation settings (addresses, switches)
+    std::filesystem::path assetsDir;  // holds scenes/, prefabs/, audio/ ...
     // Further folders searched for scene files (test fixtures); a build.json in one of them
     // appends its scenes to the build list.
     std::vector<std::filesystem::path> extraSceneDirs;
-    std::filesystem::path settingsFile;   // empty: the settings store lives in memory only
-    double headlessDelta = 1.0 / 60.0;    // the fixed frame step of the headless driver
-    bool deterministicLoads = true;       // background loads finish by the next frame
+    std::filesystem::path settingsFile;             // empty: the settings store lives in memory only
+    double headlessDelta = 1.0 / 60.0;              // the fixed frame step of the headless driver
+    bool deterministicLoads = true;                 // background loads finish by the next frame
     uint64_t seed = RandomGenerator::kDefaultSeed;  // of the run's generator (eng::Random)
 };
 
@@ -85,10 +85,10 @@ public:
 };
 
 struct TimeState {
-    double time = 0;               // scaled seconds since start
+    double time = 0;  // scaled seconds since start
     double unscaledTime = 0;
     double timeSinceLevelLoad = 0;  // scaled
-    float deltaTime = 0;           // scaled
+    float deltaTime = 0;            // scaled
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
@@ -261,7 +261,8 @@ private:
     void unloadScene();
     void loadBuildList();
     std::shared_ptr<SceneData> readScene(const std::string& name);
-    GameObject* cloneTree(const GameObject& src, Transform* parent, std::unordered_map<Object*, Object*>& map);
+    GameObject* cloneTree(const GameObject& src, Transform* parent,
+                          std::unordered_map<Object*, Object*>& map);
 
     EngineOptions options_;
     RunState runState_;  // before the objects, whose teardown may still read it
@@ -273,7 +274,7 @@ private:
     Config config_;
     std::unique_ptr<Settings> settings_;
     std::vector<std::unique_ptr<GameObject>> owned_;  // every object, live or staged
-    std::vector<GameObject*> objectList_;              // live objects in creation order
+    std::vector<GameObject*> objectList_;             // live objects in creation order
     bool objectListHoles_ = false;
     HookList updates_, lates_, guis_;
     std::vector<Ref<Component>> pendingStart_;
@@ -298,7 +299,9 @@ private:
 };
 
 // Shortcuts for game code, on the live engine.
-inline Engine& engine() { return Engine::current(); }
+inline Engine& engine() {
+    return Engine::current();
+}
 template <class T>
 T* findObjectOfType() {
     return Engine::current().findObjectOfType<T>();
@@ -307,18 +310,24 @@ template <class T>
 std::vector<T*> findObjectsOfType() {
     return Engine::current().findObjectsOfType<T>();
 }
-inline void destroy(GameObject* obj, float delay = 0.0f) { Engine::current().destroy(obj, delay); }
+inline void destroy(GameObject* obj, float delay = 0.0f) {
+    Engine::current().destroy(obj, delay);
+}
 inline GameObject* instantiate(const GameObject& src, const vec3& pos, const quat& rot) {
     return Engine::current().instantiate(src, pos, rot);
 }
-inline void dontDestroyOnLoad(GameObject* obj) { Engine::current().dontDestroyOnLoad(obj); }
+inline void dontDestroyOnLoad(GameObject* obj) {
+    Engine::current().dontDestroyOnLoad(obj);
+}
 
 // The clock of the live engine.
 struct Time {
     static float deltaTime() { return Engine::current().time().deltaTime; }
     static float unscaledDeltaTime() { return Engine::current().time().unscaledDeltaTime; }
     static float time() { return static_cast<float>(Engine::current().time().time); }
-    static float timeSinceLevelLoad() { return static_cast<float>(Engine::current().time().timeSinceLevelLoad); }
+    static float timeSinceLevelLoad() {
+        return static_cast<float>(Engine::current().time().timeSinceLevelLoad);
+    }
     static float timeScale() { return Engine::current().time().timeScale; }
     // Clamped to [0, maxTimeScale]; NaN reads as 0. A huge scale would make one frame run
     // millions of fixed steps.

@@ -44,8 +44,12 @@ void Platform::quit() {
     if (s.onQuit) s.onQuit();
 }
 
-const std::vector<std::string>& Platform::openedURLs() { return state().opened; }
-bool Platform::quitRequested() { return state().quit; }
+const std::vector<std::string>& Platform::openedURLs() {
+    return state().opened;
+}
+bool Platform::quitRequested() {
+    return state().quit;
+}
 void Platform::setOpenHandler(Engine& engine, std::function<void(const std::string&)> h) {
     engine.system<PlatformState>().open = std::move(h);
 }

@@ -15,7 +15,9 @@ void RandomGenerator::reseed(uint64_t seed) {
 }
 
 namespace {
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 RandomGenerator& gen() {
     if (Engine::exists()) return Engine::current().random();
@@ -37,8 +39,12 @@ uint64_t RandomGenerator::next() {
     return result;
 }
 
-void Random::seed(uint64_t seed) { gen().reseed(seed); }
-uint64_t Random::next() { return gen().next(); }
+void Random::seed(uint64_t seed) {
+    gen().reseed(seed);
+}
+uint64_t Random::next() {
+    return gen().next();
+}
 
 int Random::range(int a, int b) {
     if (b <= a) return a;
@@ -51,6 +57,8 @@ float Random::value() {
     return static_cast<float>(gen().next() >> 40) / 16777215.0f;
 }
 
-float Random::range(float a, float b) { return a + (b - a) * value(); }
+float Random::range(float a, float b) {
+    return a + (b - a) * value();
+}
 
 }  // namespace eng

@@ -56,8 +56,29 @@ private:
     std::unordered_map<const void*, std::unique_ptr<Slot>> slots_;
 };
 
-// The run state of the live engine (defined with the engine).
+// The run state of the live engine (defined with the engine); the second form is null when no
+// engine lives.
 RunState& liveRunState();
+RunState* liveRunStateIfAny();
+
+// A value of the run for a layer that also works with no engine at all (its own tests, tools):
+// with an engine it lives in the live engine's run state, without one in the process.
+template <class T>
+class RunSlot {
+public:
+    constexpr explicit RunSlot(T start = T{}) : start_(start), outside_(start) {}
+    RunSlot(const RunSlot&) = delete;
+    RunSlot& operator=(const RunSlot&) = delete;
+
+    T& get() {
+        if (RunState* s = liveRunStateIfAny()) return s->slot<T>(this, start_);
+        return outside_;
+    }
+
+private:
+    T start_;
+    T outside_;
+};
 
 // A value that lives for the run and is never saved. Reads and writes go to the live engine.
 template <class T>

@@ -8,7 +8,7 @@
 //                                    while the store has no usable one)
 //   "Jump" button                    jump;  the PlayerController on the object decides running
 //
-// The newest controller to wake is the process-wide `instance`. It can show its blood overlay
+// The newest controller to wake in the run is `instance`. It can show its blood overlay
 // (an object switched on; a ScreenTint draws it).
 //
 // The player's trigger volume is the controller's own character capsule: a character controller

@@ -1,6 +1,6 @@
 // The FPS kit: the virtual controls' press test, the first-person controller (look with the stored
 // sensitivity, turns made by others, walking and running, the trigger volume, the blood overlay,
-// the process-wide instance), guns (rate of fire, magazine and reload, zoom and its end, the melee
+// the run's instance), guns (rate of fire, magazine and reload, zoom and its end, the melee
 // strike, bullets with the gun's settings) and the gun handler's switch.
 #include <cmath>
 

@@ -116,8 +116,7 @@ TEST_F(GuiTest, StyleChangesPersistIntoLaterDrawersAndPasses) {
     EXPECT_EQ(labels[0].color, (eng::Color{0, 0, 0, 1}));
 }
 
-// A temporary assets folder with a skins/ subfolder, and an engine of its own on it (so no
-// TestWorld: there is one engine at a time).
+// A temporary assets folder with a skins/ subfolder, and an engine of its own on it.
 class SkinTest : public ::testing::Test {
 protected:
     void SetUp() override {
