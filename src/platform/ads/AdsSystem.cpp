@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/ads/AdOverlay.h"
 #include "platform/engine/Log.h"
 
 namespace ads {
@@ -35,6 +36,7 @@ MediationConfig AdsSystem::configFor(eng::Engine& engine) {
 
 AdsSystem::AdsSystem() : mediation_(std::make_unique<Mediation>(configFor(eng::engine()))) {
     Mediation::setShared(mediation_.get());
+    eng::engine().system<AdOverlay>();  // the window shows the ad through it
 }
 
 AdsSystem::~AdsSystem() = default;  // the Mediation withdraws itself from shared()

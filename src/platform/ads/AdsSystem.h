@@ -1,7 +1,7 @@
 #pragma once
 // The engine's part of the ad layer: one Mediation for the run, ticked every frame with unscaled
 // time (a mission that stops game time must not stall its ad) and published as
-// ads::Mediation::shared() so that the window can draw the full-screen ad.
+// ads::Mediation::shared(), which the ad overlay (AdOverlay.h) shows in the window.
 //
 // Installation settings (eng::Config), read when the system is first used:
 //   "ads.inventory"      inventory file; empty: <assets>/ads/inventory.json

@@ -1,6 +1,9 @@
 #include "platform/fader/Fader.h"
 
 #include <algorithm>
+#include <climits>
+
+#include "platform/render/RenderWorld.h"
 
 namespace fader {
 
@@ -11,6 +14,14 @@ constexpr double kSlack = 1e-6;
 // A queue of routines that all end at once, each queueing another, must not hang a frame.
 constexpr int kMaxTasksPerFrame = 256;
 }  // namespace
+
+Fader::Fader() {
+    // The overlay finds the fader anew each frame, so it holds nothing that could outlive it.
+    eng::engine().system<render::RenderWorld>().addOverlay(
+        "fader", render::OverlayLayer::OverUI, INT_MIN, [](render::Painter& p) {
+            if (const Fader* f = find(); f && f->alpha() > 0) p.fillRect(p.screen(), f->overlay());
+        });
+}
 
 Fader& Fader::instance() {
     return eng::engine().system<Fader>();

@@ -26,8 +26,8 @@
 //   that frame: cover(1) queued at 0, then a routine that waits 1 second, fires at 2 s, and an
 //   uncover(1) after it is complete at 3 s.
 //
-// The fader draws nothing itself: the window draws a full-screen quad of overlay() over
-// everything when its alpha is above 0.
+// The fader registers its overlay with the render world when it is made: a full-screen quad of
+// overlay() while its alpha is above 0, under every other overlay drawn over the UI.
 #include <deque>
 #include <functional>
 #include <string>
@@ -38,10 +38,12 @@ namespace fader {
 
 class Fader : public eng::Subsystem {
 public:
+    Fader();  // in the live engine, whose render world draws it
+
     // The shared fader of the running engine, made on first use. It lives as long as the
     // engine, across scene loads.
     static Fader& instance();
-    // The shared fader if one was made (for the renderer, which must not make one).
+    // The shared fader if one was made (for its overlay, which must not make one).
     static Fader* find();
 
     Fader& fadeIn(float seconds);

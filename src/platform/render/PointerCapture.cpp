@@ -4,13 +4,13 @@
 
 namespace render {
 
-bool PointerCapture::wanted(const RenderWorld& world, bool adShowing) {
+bool PointerCapture::wanted(const RenderWorld& world, bool pointerTaken) {
     const bool requested = world.cursorLockRequested();
     // A new request (the next mission) or a dialog taking the pointer (its controls are how the
     // player goes on) ends a step out: closing the dialog goes back to looking around.
     if ((requested && !requested_) || (requested && !world.cursorLocked())) out_ = false;
     requested_ = requested;
-    return world.cursorLocked() && !out_ && !adShowing;
+    return world.cursorLocked() && !out_ && !pointerTaken;
 }
 
 bool PointerCapture::pressStepsBackIn(eng::Engine& e, const RenderWorld& world, eng::vec2 px) {

@@ -1,7 +1,7 @@
 #pragma once
 // Whether the window holds the mouse for looking around. The game asks for it during play
 // (RenderWorld::cursorLocked, which a shown dialog turns off), the player steps out with Escape
-// and back in with a click on the view, and a full-screen ad frees it while it shows.
+// and back in with a click on the view, and a layer that takes the pointer (a full-screen ad) frees it meanwhile.
 #include "platform/engine/Engine.h"
 #include "platform/render/RenderWorld.h"
 
@@ -11,7 +11,7 @@ class PointerCapture {
 public:
     // What the window should apply now. A new request from the game (after none) or a shown
     // dialog clears a step out, so the next mission, or play after the dialog, captures again.
-    bool wanted(const RenderWorld& world, bool adShowing);
+    bool wanted(const RenderWorld& world, bool pointerTaken);
     void stepOut() { out_ = true; }
     bool steppedOut() const { return out_; }
     // A left press at `px` while the pointer is free: true when it steps back in, that is, the

@@ -326,6 +326,25 @@ bool RenderWorld::removeOverlay(int id) {
     return true;
 }
 
+int RenderWorld::addPointerTaker(std::string name, PointerTaker taker) {
+    const int id = nextTakerId_++;
+    takers_.push_back({id, std::move(name), std::move(taker)});
+    return id;
+}
+
+bool RenderWorld::removePointerTaker(int id) {
+    auto it = std::find_if(takers_.begin(), takers_.end(), [id](const Taker& t) { return t.id == id; });
+    if (it == takers_.end()) return false;
+    takers_.erase(it);
+    return true;
+}
+
+const RenderWorld::PointerTaker* RenderWorld::pointerHolder() const {
+    for (const Taker& t : takers_)
+        if (t.taker.holds && t.taker.holds()) return &t.taker;
+    return nullptr;
+}
+
 std::vector<std::string> RenderWorld::overlayNames() const {
     std::vector<std::string> out;
     for (auto& o : overlays_) out.push_back(o.name);

@@ -112,13 +112,26 @@ public:
     // ---- full-screen overlays ----
     // `draw` is called every rendered frame with a painter over the whole screen. UnderUI
     // overlays are drawn over the 3D view and under the UI canvases (rain, blood); OverUI ones
-    // over everything (the fader, the ad overlay). Lower `order` first; equal orders in the
-    // order they were added. Returns an id for removeOverlay.
+    // over everything (the fader, the ad overlay, which register themselves). Lower `order`
+    // first; equal orders in the order they were added. Returns an id for removeOverlay.
     int addOverlay(std::string name, OverlayLayer layer, int order, std::function<void(Painter&)> draw);
     bool removeOverlay(int id);
     std::vector<std::string> overlayNames() const;
     // Draws one layer: hooks and ScreenTint components, plus the rain under the UI.
     void drawOverlays(Painter& painter, OverlayLayer layer);
+
+    // ---- pointer takers ----
+    // A layer over everything (the full-screen ad) may take the pointer from the game: while its
+    // `holds` answers true, the window frees the mouse and hands every left press to `press`
+    // (the screen size and the press, in drawable pixels) instead of to the game and its UI.
+    struct PointerTaker {
+        std::function<bool()> holds;
+        std::function<void(eng::vec2 screen, eng::vec2 px)> press;
+    };
+    int addPointerTaker(std::string name, PointerTaker taker);  // an id for removePointerTaker
+    bool removePointerTaker(int id);
+    // The first taker, in the order they were added, that holds the pointer now; null if none.
+    const PointerTaker* pointerHolder() const;
 
     // ---- mouse capture ----
     // The game asks for a captured (relative) mouse during play and a free pointer in menus;
@@ -149,6 +162,13 @@ private:
     std::vector<ParticleEmitter*> emitters_;
     std::vector<Overlay> overlays_;
     int nextOverlayId_ = 1;
+    struct Taker {
+        int id;
+        std::string name;
+        PointerTaker taker;
+    };
+    std::vector<Taker> takers_;
+    int nextTakerId_ = 1;
     bool cursorLocked_ = false;
     uint64_t sequence_ = 0;
     int environmentScene_ = -1;

@@ -12,12 +12,9 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include "platform/ads/Mediation.h"
 #include "platform/assets/AssetLibrary.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
-#include "platform/fader/Fader.h"
-#include "platform/render/AdOverlay.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/InputMapper.h"
 #include "platform/render/MeshRenderer.h"
@@ -84,11 +81,6 @@ ImFont* loadFont() {
 }
 
 int sdlRefs = 0;  // open windows; SDL's video subsystem stays up while there is one
-
-ads::FullScreenAdState fullScreenAd() {
-    const ads::Mediation* m = ads::Mediation::shared();
-    return m ? m->fullScreenAd() : ads::FullScreenAdState{};
-}
 
 bool isPointerEvent(const SDL_Event& ev) {
     return ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
@@ -285,8 +277,8 @@ bool Window::pollEvents() {
     if (!s.window || !s.engine) return false;
     eng::Engine& e = *s.engine;
     RenderWorld& world = e.system<RenderWorld>();
-    const bool adShowing = fullScreenAd().showing;
-    s.applyCapture(s.pointer.wanted(world, adShowing));
+    const bool taken = world.pointerHolder() != nullptr;
+    s.applyCapture(s.pointer.wanted(world, taken));
 
     int ww = 1, wh = 1, dw = 1, dh = 1;
     SDL_GetWindowSize(s.window, &ww, &wh);
@@ -303,21 +295,23 @@ bool Window::pollEvents() {
         const eng::vec2 px =
             leftPress ? eng::vec2(ev.button.x * s.input.pixelScale.x, ev.button.y * s.input.pixelScale.y)
                       : eng::vec2(0, 0);
-        // A full-screen ad takes the pointer: the game and its UI under it see none of it.
-        if (adShowing && isPointerEvent(ev)) {
-            if (leftPress && adCloseClicked(drawable, fullScreenAd(), px))
-                if (ads::Mediation* m = ads::Mediation::shared()) m->closeFullScreenAd();
+        // A layer that takes the pointer (a full-screen ad) gets its presses: the game and its
+        // UI under it see none of it.
+        if (taken && isPointerEvent(ev)) {
+            if (const RenderWorld::PointerTaker* holder = world.pointerHolder();
+                leftPress && holder && holder->press)
+                holder->press(drawable, px);
             continue;
         }
         if (leftPress && !s.captured && s.pointer.pressStepsBackIn(e, world, px)) {
-            s.applyCapture(s.pointer.wanted(world, adShowing));
+            s.applyCapture(s.pointer.wanted(world, taken));
             continue;
         }
         if (!s.input.handle(ev, e, s.captured)) open = false;
     }
     s.input.endPoll(e);
     if (s.input.takeEscape()) s.pointer.stepOut();
-    s.applyCapture(s.pointer.wanted(world, adShowing));
+    s.applyCapture(s.pointer.wanted(world, taken));
     if (s.quit) open = false;
     return open;
 }
@@ -376,11 +370,7 @@ void Window::renderFrame() {
     ui::draw(e, target);
 
     ImGuiPainter over(ImGui::GetForegroundDrawList(), screen, s.renderer, s.font);
-    // The fader keeps only its coverage; it covers the view and the UI alike.
-    if (const fader::Fader* f = fader::Fader::find(); f && f->alpha() > 0)
-        over.fillRect(over.screen(), f->overlay());
-    world.drawOverlays(over, OverlayLayer::OverUI);
-    drawAdOverlay(over, fullScreenAd());
+    world.drawOverlays(over, OverlayLayer::OverUI);  // the fader and the ad among them
 
     ImGui::Render();
     glViewport(0, 0, w, h);

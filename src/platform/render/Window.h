@@ -8,7 +8,8 @@
 //   return window.run(engine, {});           // until the window is closed or the game quits
 //
 // Each frame: the enabled cameras in depth order, the overlays under the UI (rain, blood), the
-// UI canvases and immediate-mode labels, the overlays over the UI (fader, ads).
+// UI canvases and immediate-mode labels, the overlays over the UI (the fader and the ad register
+// theirs), and a pointer taker (the ad) gets the pointer while it holds it.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

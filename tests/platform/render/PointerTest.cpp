@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
-#include "platform/render/AdOverlay.h"
+#include "platform/ads/AdOverlay.h"
+#include "platform/ads/AdsSystem.h"
+#include "platform/fader/Fader.h"
 #include "platform/render/PointerCapture.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/Text.h"
@@ -97,15 +101,15 @@ int lines(const render::RecordingPainter& p) {
 
 TEST(AdOverlay, CoversTheScreenWithTheNetworkAndACountdownOrTheCloseControl) {
     const eng::vec2 screen{1280, 720};
-    const render::AdOverlayLayout l = render::adOverlayLayout(screen);
+    const ads::AdOverlayLayout l = ads::adOverlayLayout(screen);
     const eng::vec2 onClose{l.close.x + l.close.width / 2, l.close.y + l.close.height / 2};
     const eng::vec2 onCard{l.card.x + l.card.width / 2, l.card.y + l.card.height / 2};
 
     ads::FullScreenAdState ad;
     render::RecordingPainter none(screen);
-    render::drawAdOverlay(none, ad);
+    ads::drawAdOverlay(none, ad);
     EXPECT_TRUE(none.commands.empty()) << "no ad, no overlay";
-    EXPECT_FALSE(render::adCloseClicked(screen, ad, onClose));
+    EXPECT_FALSE(ads::adCloseClicked(screen, ad, onClose));
 
     ad.showing = true;
     ad.type = ads::AdType::Interstitial;
@@ -113,31 +117,75 @@ TEST(AdOverlay, CoversTheScreenWithTheNetworkAndACountdownOrTheCloseControl) {
     ad.length = 6;
     ad.secondsLeft = 5;
     render::RecordingPainter early(screen);
-    render::drawAdOverlay(early, ad);
+    ads::drawAdOverlay(early, ad);
     ASSERT_FALSE(early.commands.empty());
     EXPECT_EQ(early.commands[0].rect, early.screen()) << "the first fill covers the whole screen";
     EXPECT_GT(early.commands[0].color.a, 0.5f);
     EXPECT_TRUE(hasText(early, "Pinewood"));
     EXPECT_TRUE(hasText(early, "You can close this ad soon"));
     EXPECT_EQ(lines(early), 0) << "no close control before the layer offers it";
-    EXPECT_FALSE(render::adCloseClicked(screen, ad, onClose));
+    EXPECT_FALSE(ads::adCloseClicked(screen, ad, onClose));
 
     ad.closeOffered = true;
     ad.secondsLeft = 2.2;
     render::RecordingPainter offered(screen);
-    render::drawAdOverlay(offered, ad);
+    ads::drawAdOverlay(offered, ad);
     EXPECT_TRUE(hasText(offered, "Closes by itself in 3 s"));
     EXPECT_EQ(lines(offered), 2) << "the close cross";
-    EXPECT_TRUE(render::adCloseClicked(screen, ad, onClose));
-    EXPECT_FALSE(render::adCloseClicked(screen, ad, onCard));
+    EXPECT_TRUE(ads::adCloseClicked(screen, ad, onClose));
+    EXPECT_FALSE(ads::adCloseClicked(screen, ad, onCard));
 
     // A rewarded ad counts down to its reward; closing it early is not offered on screen.
     ad.type = ads::AdType::Rewarded;
     render::RecordingPainter rewarded(screen);
-    render::drawAdOverlay(rewarded, ad);
+    ads::drawAdOverlay(rewarded, ad);
     EXPECT_TRUE(hasText(rewarded, "Reward in 3 s"));
     EXPECT_EQ(lines(rewarded), 0);
-    EXPECT_FALSE(render::adCloseClicked(screen, ad, onClose));
+    EXPECT_FALSE(ads::adCloseClicked(screen, ad, onClose));
+}
+
+// The fader and the engine's ad system register their overlays and the ad its pointer taker, so
+// the window draws and routes them without knowing either: the fader's cover first, the ad over
+// everything, and while the ad shows, the pointer goes to its close control.
+TEST(AdOverlay, TheFaderAndTheAdSystemRegisterWithTheRenderWorld) {
+    const std::filesystem::path inventory = testing::TempDir() + "hunter-pointer-ads.json";
+    std::ofstream(inventory) << R"({"networks": [{"name": "Pinewood", "cpm": 2, "priceAccuracy": "Bid",
+        "fillRate": 1, "adLength": 8}]})";
+    test::TestWorld w;
+    w.engine().config().set("ads.inventory", inventory.string());
+    w.engine().config().set("ads.bannerInterval", "0");
+    auto& world = w.engine().system<render::RenderWorld>();
+    fader::Fader& fader = fader::Fader::instance();
+    ads::Mediation& m = ads::AdsSystem::get().mediation();
+    EXPECT_EQ(world.overlayNames(), (std::vector<std::string>{"fader", "ad"}));
+    EXPECT_EQ(world.pointerHolder(), nullptr) << "no ad: the game keeps the pointer";
+
+    const eng::vec2 screen{1280, 720};
+    render::RecordingPainter clear(screen);
+    world.drawOverlays(clear, render::OverlayLayer::OverUI);
+    EXPECT_TRUE(clear.commands.empty()) << "an uncovered fader and no ad draw nothing";
+
+    std::shared_ptr<ads::MediationManager> manager = m.getManagerBuilder().initialize();
+    m.tick(1.0);
+    ASSERT_TRUE(manager->showAd(ads::AdType::Interstitial));
+    fader.fadeIn(0);
+    w.step();
+    ASSERT_FLOAT_EQ(fader.alpha(), 1.0f);
+    render::RecordingPainter both(screen);
+    world.drawOverlays(both, render::OverlayLayer::OverUI);
+    ASSERT_GE(both.commands.size(), 2u);
+    EXPECT_EQ(both.commands[0].color, (eng::Color{0, 0, 0, 1})) << "the fader's cover comes first";
+    EXPECT_TRUE(hasText(both, "Pinewood")) << "the ad is drawn over it";
+
+    const render::RenderWorld::PointerTaker* holder = world.pointerHolder();
+    ASSERT_NE(holder, nullptr) << "the showing ad takes the pointer";
+    m.tick(3.5);  // the close control is offered
+    const ads::AdOverlayLayout l = ads::adOverlayLayout(screen);
+    holder->press(screen, {l.card.x + 20, l.card.y + l.card.height / 2});
+    EXPECT_TRUE(m.fullScreenAd().showing) << "a press on the card does not close it";
+    holder->press(screen, {l.close.x + l.close.width / 2, l.close.y + l.close.height / 2});
+    EXPECT_FALSE(m.fullScreenAd().showing);
+    EXPECT_EQ(world.pointerHolder(), nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "platform/assets/AssetLibrary.h"
 #include "platform/engine/Platform.h"
 #include "platform/fader/Fader.h"
-#include "platform/render/AdOverlay.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderWorld.h"
@@ -175,6 +175,7 @@ TEST_F(RenderWindow, AFullScreenAdCoversTheGameAndItsCloseControlClosesIt) {
     config.timings.bannerIntervalSeconds = 0;
     ads::Mediation mediation(config);
     ads::Mediation::setShared(&mediation);
+    world.engine().system<ads::AdOverlay>();  // what the engine's ad system installs
     std::shared_ptr<ads::MediationManager> manager = mediation.getManagerBuilder().initialize();
     mediation.tick(1.0);
     ASSERT_TRUE(manager->showAd(ads::AdType::Interstitial));
@@ -182,7 +183,7 @@ TEST_F(RenderWindow, AFullScreenAdCoversTheGameAndItsCloseControlClosesIt) {
     window.requestCapture();
     world.step();
     const render::Capture shot = window.lastCapture();
-    const render::AdOverlayLayout l = render::adOverlayLayout({640, 360});
+    const ads::AdOverlayLayout l = ads::adOverlayLayout({640, 360});
     EXPECT_LT(mean(shot, 2, 2, 40, 40).g, 60) << "the coin and the view are covered";
     Rgb card =
         mean(shot, int(l.card.x + l.card.width / 2) - 10, int(l.card.y + l.card.height / 2) - 10, 20, 20);

@@ -1,10 +1,14 @@
-#include "platform/render/AdOverlay.h"
+#include "platform/ads/AdOverlay.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
-namespace render {
+#include "platform/ads/Mediation.h"
+#include "platform/render/RenderWorld.h"
+
+namespace ads {
 
 namespace {
 
@@ -14,6 +18,11 @@ bool closeShown(const ads::FullScreenAdState& ad) {
 
 std::string wholeSeconds(double s) {
     return std::to_string(static_cast<int>(std::ceil(std::max(0.0, s) - 1e-9)));
+}
+
+FullScreenAdState shownAd() {
+    const Mediation* m = Mediation::shared();
+    return m ? m->fullScreenAd() : FullScreenAdState{};
 }
 
 }  // namespace
@@ -27,7 +36,7 @@ AdOverlayLayout adOverlayLayout(eng::vec2 screen) {
     return l;
 }
 
-void drawAdOverlay(Painter& p, const ads::FullScreenAdState& ad) {
+void drawAdOverlay(render::Painter& p, const ads::FullScreenAdState& ad) {
     if (!ad.showing) return;
     const AdOverlayLayout l = adOverlayLayout(p.size());
     p.fillRect(p.screen(), {0, 0, 0, 0.85f});
@@ -67,4 +76,17 @@ bool adCloseClicked(eng::vec2 screen, const ads::FullScreenAdState& ad, eng::vec
     return px.x >= r.x && px.x <= r.x + r.width && px.y >= r.y && px.y <= r.y + r.height;
 }
 
-}  // namespace render
+AdOverlay::AdOverlay() {
+    render::RenderWorld& world = eng::engine().system<render::RenderWorld>();
+    world.addOverlay("ad", render::OverlayLayer::OverUI, INT_MAX,
+                     [](render::Painter& p) { drawAdOverlay(p, shownAd()); });
+    render::RenderWorld::PointerTaker taker;
+    taker.holds = [] { return shownAd().showing; };
+    taker.press = [](eng::vec2 screen, eng::vec2 px) {
+        if (adCloseClicked(screen, shownAd(), px))
+            if (Mediation* m = Mediation::shared()) m->closeFullScreenAd();
+    };
+    world.addPointerTaker("ad", std::move(taker));
+}
+
+}  // namespace ads
