@@ -5,10 +5,12 @@
 #include "platform/kits/BulletKit.h"
 #include "platform/kits/FpsKit.h"
 #include "platform/render/Camera.h"
+#include "weapons/AimView.h"
 #include "weapons/BarrierDestroyer.h"
 #include "weapons/CharacterIK.h"
 #include "weapons/GunFire.h"
 #include "weapons/GunHanddleStart.h"
+#include "weapons/GunSight.h"
 #include "weapons/Hit_Body.h"
 #include "weapons/explosionForce.h"
 #include "weapons/knife.h"
@@ -27,6 +29,8 @@ void registerWeapons() {
     r.add<CharacterIK>("CharacterIK");
     r.add<Hit_Body>("Hit_Body");
     r.add<BarrierDestroyer>("BarrierDestroyer");
+    r.add<GunSight>("GunSight");
+    r.add<AimView>("AimView");
 }
 
 }  // namespace game

@@ -26,6 +26,7 @@ void Bullet::bind(eng::Binder<Bullet>& b) {
     b.field("hitForce", &Bullet::hitForce);
     b.field("blastRadius", &Bullet::blastRadius);
     b.field("speed", &Bullet::speed);
+    b.field("gravity", &Bullet::gravity);
     b.field("range", &Bullet::range);
     b.field("penetration", &Bullet::penetration);
     b.field("hitLayers", &Bullet::hitLayers);
@@ -47,6 +48,7 @@ void Bullet::apply(const BulletSettings& s) {
     speed = s.speed;
     range = s.range;
     penetration = s.penetration;
+    gravity = s.gravity;
     hitLayers.clear();
     if (s.layerMask != phys::kDefaultRaycastLayers)
         for (int l = 0; l < phys::kLayerCount; ++l)
@@ -63,6 +65,7 @@ BulletSettings Bullet::settings() const {
     s.speed = speed;
     s.range = range;
     s.penetration = penetration;
+    s.gravity = gravity;
     s.layerMask = layerMask();
     return s;
 }
@@ -77,6 +80,7 @@ void Bullet::launch(const eng::vec3& origin, const eng::vec3& dir) {
     shotOrigin = origin;
     direction = unitOr(dir, eng::vec3(0, 0, 1));
     position_ = origin;
+    velocity_ = direction * speed;
     transform().setPosition(origin);
     transform().setRotation(eng::lookRotation(direction));
     if (speed <= 0) {
@@ -87,12 +91,34 @@ void Bullet::launch(const eng::vec3& origin, const eng::vec3& dir) {
 
 void Bullet::update() {
     if (!launched_ || finished_ || speed <= 0) return;
-    const float length = std::min(speed * eng::Time::deltaTime(), std::max(range - travelled_, 0.0f));
+    const float dt = eng::Time::deltaTime();
+    if (gravity != 0.0f && dt > 0) {
+        // The chord of this frame's stretch of the arc; the next cast starts along it.
+        const eng::vec3 chord = velocity_ * dt + eng::vec3(0, -0.5f * gravity * dt * dt, 0);
+        velocity_.y -= gravity * dt;
+        const float chordLength = glm::length(chord);
+        if (chordLength > 1e-6f) direction = chord / chordLength;
+        const float length = std::min(chordLength, std::max(range - travelled_, 0.0f));
+        if (length <= 0) {
+            if (travelled_ >= range) finish();
+            return;
+        }
+        transform().setRotation(eng::lookRotation(direction));
+        if (!fly(length) || travelled_ >= range) finish();
+        return;
+    }
+    const float length = std::min(speed * dt, std::max(range - travelled_, 0.0f));
     if (length <= 0) {
         if (travelled_ >= range) finish();
         return;
     }
     if (!fly(length) || travelled_ >= range) finish();
+}
+
+float bulletDrop(float speed, float gravity, float distance) {
+    if (speed <= 0 || gravity == 0.0f || distance <= 0) return 0.0f;
+    const float t = distance / speed;
+    return 0.5f * gravity * t * t;
 }
 
 bool Bullet::fly(float length) {

@@ -1,7 +1,8 @@
 #pragma once
 // The bullet kit's bullet: a shot that travels along its direction by ray casts, each frame as far
 // as its speed carries it on scaled time (or along its whole range at once when its speed is 0, as
-// hitscan guns fire), and strikes the colliders in its way.
+// hitscan guns fire), and strikes the colliders in its way. A travelling bullet with `gravity`
+// falls as it flies: each frame's cast follows the chord of its arc, so a long shot lands low.
 //
 // On each struck point, in this order:
 //   1. provocation: every collider whose volume is within `blastRadius` of the point (triggers
@@ -38,6 +39,7 @@ struct BulletSettings {
     float speed = 0.0f;     // units per second; 0 or less strikes at once (hitscan)
     float range = 1000.0f;  // longest flight
     int penetration = 0;    // colliders passed through after the first
+    float gravity = 0.0f;   // units per second squared pulling a travelling bullet down
     uint32_t layerMask = phys::kDefaultRaycastLayers;
 };
 
@@ -56,6 +58,7 @@ public:
     float speed = 0.0f;        // units per second; 0 or less: hitscan
     float range = 1000.0f;
     int penetration = 0;
+    float gravity = 0.0f;          // downward pull on a travelling bullet, units/s^2
     std::vector<int> hitLayers;    // layers it can strike; empty: all but "Ignore Raycast"
     eng::vec3 shotOrigin{0.0f};    // where it was fired from (set when fired)
     eng::vec3 direction{0, 0, 1};  // unit direction of flight (set when fired)
@@ -77,6 +80,7 @@ public:
     void strike(const phys::RaycastHit& hit);
 
     const eng::vec3& forward() const { return direction; }
+    const eng::vec3& position() const { return position_; }
     bool launched() const { return launched_; }
     bool finished() const { return finished_; }
     float travelled() const { return travelled_; }
@@ -91,6 +95,7 @@ private:
     bool finished_ = false;
     float travelled_ = 0.0f;
     eng::vec3 position_{0.0f};
+    eng::vec3 velocity_{0.0f};
     std::vector<Strike> strikes_;
     std::vector<eng::Ref<eng::Component>> provoked_;  // damage managers its strikes provoked
 };
@@ -98,6 +103,10 @@ private:
 // Makes a bullet object at `origin` and fires it along `direction`. The bullet (null without a
 // running engine); a hitscan one has already struck when this returns.
 Bullet* fireBullet(const eng::vec3& origin, const eng::vec3& direction, const BulletSettings& settings = {});
+
+// How far below its line of departure a bullet of `speed` and `gravity` is after `distance` units
+// of flight (no drag): what a scope's hold-over marks allow for. 0 for hitscan or no gravity.
+float bulletDrop(float speed, float gravity, float distance);
 
 // Calls "Attack" on the "DamageManager" of every collider's own object within `radius` of
 // `point`, once per collider (step 1 above). Returns how many calls were made. The managers

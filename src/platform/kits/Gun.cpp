@@ -20,6 +20,7 @@ void Gun::bind(eng::Binder<Gun>& b) {
     b.field("blastRadius", &Gun::blastRadius);
     b.field("range", &Gun::range);
     b.field("bulletSpeed", &Gun::bulletSpeed);
+    b.field("bulletGravity", &Gun::bulletGravity);
     b.field("penetration", &Gun::penetration);
     b.field("spread", &Gun::spread);
     b.field("hitLayers", &Gun::hitLayers);
@@ -59,6 +60,7 @@ BulletSettings Gun::bulletSettings() const {
     s.hitForce = hitForce;
     s.blastRadius = blastRadius;
     s.speed = bulletSpeed;
+    s.gravity = bulletGravity;
     s.range = range;
     s.penetration = penetration;
     s.layerMask = layerMask();

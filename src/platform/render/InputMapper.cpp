@@ -90,6 +90,7 @@ void InputMap::Table::bind(eng::RecordBinder<Table>& b) {
     b.field("axes", &Table::axes);
     b.field("mouseX", &Table::mouseX);
     b.field("mouseY", &Table::mouseY);
+    b.field("mouseWheel", &Table::mouseWheel);
 }
 
 InputMap::InputMap() {
@@ -157,6 +158,7 @@ InputMap::InputMap() {
     axes_ = std::move(axes);
     mouseX_ = t.mouseX;
     mouseY_ = t.mouseY;
+    mouseWheel_ = t.mouseWheel;
 }
 
 const std::string* InputMap::keyButton(eng::Key k) const {
@@ -194,6 +196,7 @@ void InputMapper::button(eng::Engine& e, const std::string* name, bool down) {
 void InputMapper::beginPoll(eng::Engine&) {
     keyDownThisPoll_.clear();
     motion_ = {0, 0};
+    wheel_ = 0.0f;
 }
 
 bool InputMapper::handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured) {
@@ -260,6 +263,11 @@ bool InputMapper::handle(const SDL_Event& ev, eng::Engine& e, bool mouseCaptured
             }
             return true;
         }
+        case SDL_MOUSEWHEEL: {
+            const float y = static_cast<float>(ev.wheel.y);
+            wheel_ += ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -y : y;
+            return true;
+        }
         default:
             return true;
     }
@@ -279,6 +287,7 @@ void InputMapper::endPoll(eng::Engine& e) {
     // Screen y grows downwards; looking up is positive.
     if (!map.mouseX().empty()) in.setAxis(map.mouseX(), motion_.x * mouseSensitivity);
     if (!map.mouseY().empty()) in.setAxis(map.mouseY(), -motion_.y * mouseSensitivity);
+    if (!map.mouseWheel().empty()) in.setAxis(map.mouseWheel(), wheel_);
 }
 
 void InputMapper::releaseAll(eng::Engine& e) {

@@ -35,6 +35,7 @@ public:
     const std::vector<Axis>& axes() const { return axes_; }
     const std::string& mouseX() const { return mouseX_; }
     const std::string& mouseY() const { return mouseY_; }
+    const std::string& mouseWheel() const { return mouseWheel_; }  // notches per frame, away positive
 
     // The file's form.
     struct ButtonEntry {
@@ -50,7 +51,7 @@ public:
         std::string about;
         std::vector<ButtonEntry> buttons;
         std::vector<AxisEntry> axes;
-        std::string mouseX, mouseY;
+        std::string mouseX, mouseY, mouseWheel;
         static void bind(eng::RecordBinder<Table>& b);
     };
 
@@ -58,7 +59,7 @@ private:
     std::vector<std::pair<eng::Key, std::string>> keys_;
     std::vector<std::pair<int, std::string>> mouse_;
     std::vector<Axis> axes_;
-    std::string mouseX_, mouseY_;
+    std::string mouseX_, mouseY_, mouseWheel_;
 };
 
 class InputMapper {
@@ -88,6 +89,7 @@ private:
     std::vector<eng::Key> keyDownThisPoll_;
     std::unordered_set<eng::Key> keyHeld_;  // held now, for the axes
     eng::vec2 motion_{0, 0};
+    float wheel_ = 0.0f;  // wheel notches this poll, away from the player positive
     bool escape_ = false;
     bool uiPress_ = false;  // the left button went down on the UI and is not yet released
 };

@@ -1,0 +1,183 @@
+#include "weapons/AimView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/kits/Bullet.h"
+#include "platform/kits/FirstPersonController.h"
+#include "platform/kits/Gun.h"
+#include "platform/kits/GunHanddle.h"
+#include "platform/kits/PlayHold.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Gui.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "weapons/GunSight.h"
+
+namespace game {
+
+void AimView::bind(eng::Binder<AimView>& b) {
+    b.field("guns", &AimView::guns);
+    b.field("controller", &AimView::controller);
+    b.field("weaponCamera", &AimView::weaponCamera);
+    b.field("crosshair", &AimView::crosshair);
+    b.field("aimDot", &AimView::aimDot);
+    b.field("scopeOverlay", &AimView::scopeOverlay);
+    b.field("scopeImage", &AimView::scopeImage);
+    b.field("holdOverMarks", &AimView::holdOverMarks);
+    b.field("breathBar", &AimView::breathBar);
+    b.field("breathFill", &AimView::breathFill);
+    b.field("raiseTime", &AimView::raiseTime);
+    b.field("breathHold", &AimView::breathHold);
+    b.field("breathRecover", &AimView::breathRecover);
+    b.field("steadyShare", &AimView::steadyShare);
+    b.field("winded", &AimView::winded);
+}
+
+namespace {
+void show(const eng::Ref<eng::GameObject>& o, bool on) {
+    if (eng::GameObject* g = o.get(); g && g->activeSelf() != on) g->setActive(on);
+}
+float smooth(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
+}  // namespace
+
+float AimView::holdOverOffset(const kits::Gun& gun, float distance, float fov, float canvasHeight) {
+    const float drop = kits::bulletDrop(gun.bulletSpeed, gun.bulletGravity, distance);
+    if (drop <= 0 || distance <= 0 || fov <= 0) return 0.0f;
+    const float halfView = std::tan(glm::radians(fov) * 0.5f);
+    return drop / distance / halfView * canvasHeight * 0.5f;
+}
+
+void AimView::update() {
+    const float dt = eng::Time::deltaTime();
+    eng::Input& in = gameObject().engine().input();
+
+    kits::Gun* gun = nullptr;
+    if (kits::GunHanddle* h = guns.get())
+        if (kits::Gun* g = h->currentGun.get(); g && g->isActiveAndEnabled()) gun = g;
+    GunSight* sight = gun ? gun->gameObject().getComponent<GunSight>() : nullptr;
+
+    if (gun != lastGun_.get()) {
+        // A new gun comes up from the hip.
+        raise_ = 0.0f;
+        lastGun_ = gun;
+    }
+    const bool aiming = gun && gun->aiming();
+    const float rate = raiseTime > 0 ? dt / raiseTime : 1.0f;
+    raise_ = std::clamp(raise_ + (aiming ? rate : -rate), 0.0f, 1.0f);
+
+    if (gun && sight) {
+        const eng::vec3 pose = glm::mix(sight->hipPosition(), sight->aimPosition, smooth(raise_));
+        gun->transform().setLocalPosition(pose);
+    }
+
+    const bool scopeUp = aiming && sight && sight->scoped() && raise_ >= 0.8f;
+    if (scopeUp != inScope_) showScope(scopeUp, sight);
+    show(crosshair, gun && raise_ < 0.5f);
+    show(aimDot, gun && !(sight && sight->scoped()) && raise_ >= 0.5f);
+
+    // The wheel steps the zoom while aiming; the gun eases its camera there.
+    if (aiming && sight && !kits::weaponsHeld()) {
+        const float wheel = in.getAxis("Mouse ScrollWheel");
+        const int by = wheel > 0 ? 1 : wheel < 0 ? -1 : 0;
+        if (!sight->zoomSteps.empty()) gun->zoomFOV = sight->stepZoom(by, gun->zoomFOV);
+    }
+
+    // Breath: held with LeftShift in the scope, spent in breathHold seconds; once spent it must
+    // come back whole before it can be held again.
+    const bool wantsHold = inScope_ && in.getKey(eng::Key::LeftShift);
+    holding_ = wantsHold && !winded_ && breath_ > 0.0f;
+    if (holding_) {
+        breath_ = std::max(0.0f, breath_ - (breathHold > 0 ? dt / breathHold : 1.0f));
+        if (breath_ <= 0.0f) {
+            winded_ = true;
+            holding_ = false;
+        }
+    } else {
+        breath_ = std::min(1.0f, breath_ + (breathRecover > 0 ? dt / breathRecover : 1.0f));
+        if (breath_ >= 1.0f) winded_ = false;
+    }
+    show(breathBar, inScope_ && (holding_ || breath_ < 1.0f));
+    if (ui::Image* fill = breathFill.get()) {
+        fill->setFillAmount(breath_);
+        fill->color = winded_ ? eng::Color{0.95f, 0.35f, 0.2f, 0.9f} : eng::Color{0.9f, 0.95f, 1.0f, 0.85f};
+    }
+
+    // Sway through the scope: two slow waves per axis, so it never quite repeats.
+    eng::vec2 wanted{0.0f};
+    if (inScope_ && sight && dt > 0) {
+        swayClock_ += dt;
+        const float t = swayClock_;
+        const float share = holding_ ? steadyShare : winded_ ? winded : 1.0f;
+        wanted = sight->sway * share *
+                 eng::vec2(std::sin(t * 0.9f) * 0.7f + std::sin(t * 2.3f + 1.0f) * 0.3f,
+                           std::sin(t * 1.3f + 0.5f) * 0.6f + std::sin(t * 0.5f + 2.0f) * 0.4f);
+        // Held breath brings the aim to rest gently rather than in one frame.
+        wanted = glm::mix(sway_, wanted, std::clamp(6.0f * dt, 0.0f, 1.0f));
+    } else if (dt > 0) {
+        wanted = glm::mix(sway_, eng::vec2(0.0f), std::clamp(8.0f * dt, 0.0f, 1.0f));
+        if (glm::length(wanted) < 1e-4f) wanted = eng::vec2(0.0f);
+    } else {
+        wanted = sway_;
+    }
+    applySway(wanted);
+
+    if (inScope_) {
+        const render::Camera* cam = gun ? gun->normalCamera.get() : nullptr;
+        placeMarks(gun, sight, cam ? cam->fieldOfView : 60.0f);
+    }
+}
+
+void AimView::applySway(const eng::vec2& wanted) {
+    const eng::vec2 by = wanted - sway_;
+    sway_ = wanted;
+    if (by == eng::vec2(0.0f)) return;
+    // Only the change is handed to the controller, so the player's own look is kept as it is.
+    if (kits::FirstPersonController* c = controller.get()) c->setLook(c->yaw() + by.x, c->pitch() + by.y);
+}
+
+void AimView::showScope(bool on, const GunSight* sight) {
+    inScope_ = on;
+    if (on && sight)
+        if (ui::Image* img = scopeImage.get()) img->sprite = sight->scope;
+    show(scopeOverlay, on);
+    if (render::Camera* wc = weaponCamera.get()) wc->setEnabled(!on);
+    if (!on) {
+        holding_ = false;
+        swayClock_ = 0.0f;
+    }
+}
+
+void AimView::placeMarks(const kits::Gun* gun, const GunSight* sight, float fov) {
+    for (size_t i = 0; i < holdOverMarks.size(); ++i) {
+        ui::RectTransform* mark = holdOverMarks[i].get();
+        if (!mark) continue;
+        float offset = 0.0f;
+        if (gun && sight && i < sight->holdOverDistances.size()) {
+            const ui::Canvas* canvas = mark->gameObject().getComponentInParent<ui::Canvas>();
+            float height = 1080.0f;
+            if (canvas) {
+                const ui::Gui& g = ui::Gui::of(gameObject().engine());
+                const float scale = canvas->scaleFor(static_cast<float>(g.screenWidth()),
+                                                     static_cast<float>(g.screenHeight()));
+                if (scale > 0) height = static_cast<float>(g.screenHeight()) / scale;
+            }
+            offset = holdOverOffset(*gun, sight->holdOverDistances[i], fov, height);
+        }
+        // Marks closer than a few units to the centre would sit on the crosshair: hidden.
+        const bool on = offset >= 4.0f;
+        if (mark->gameObject().activeSelf() != on) mark->gameObject().setActive(on);
+        mark->anchoredPosition = eng::vec2(0.0f, -offset);
+    }
+}
+
+void AimView::onDisable() {
+    if (inScope_) showScope(false, nullptr);
+    applySway(eng::vec2(0.0f));
+    raise_ = 0.0f;
+}
+
+}  // namespace game
