@@ -8,6 +8,7 @@
 #include "platform/kits/Gun.h"
 #include "platform/kits/GunHanddle.h"
 #include "platform/kits/PlayHold.h"
+#include "platform/kits/VirtualInput.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
@@ -65,7 +66,8 @@ void AimView::update() {
         raise_ = 0.0f;
         lastGun_ = gun;
     }
-    const bool aiming = gun && gun->aiming();
+    // The control as well as the gun's own answer: the gun may run after this in the frame.
+    const bool aiming = gun && gun->aiming() && kits::virtualPressed(in, "Aim");
     const float rate = raiseTime > 0 ? dt / raiseTime : 1.0f;
     raise_ = std::clamp(raise_ + (aiming ? rate : -rate), 0.0f, 1.0f);
 
@@ -152,6 +154,7 @@ void AimView::showScope(bool on, const GunSight* sight) {
 }
 
 void AimView::placeMarks(const kits::Gun* gun, const GunSight* sight, float fov) {
+    float above = 0.0f;
     for (size_t i = 0; i < holdOverMarks.size(); ++i) {
         ui::RectTransform* mark = holdOverMarks[i].get();
         if (!mark) continue;
@@ -167,10 +170,15 @@ void AimView::placeMarks(const kits::Gun* gun, const GunSight* sight, float fov)
             }
             offset = holdOverOffset(*gun, sight->holdOverDistances[i], fov, height);
         }
-        // Marks closer than a few units to the centre would sit on the crosshair: hidden.
+        // Marks closer than a few units to the centre would sit on the crosshair: hidden. A
+        // distance is written beside its mark only where it has room from the one above.
         const bool on = offset >= 4.0f;
         if (mark->gameObject().activeSelf() != on) mark->gameObject().setActive(on);
         mark->anchoredPosition = eng::vec2(0.0f, -offset);
+        const bool room = offset - above >= 20.0f;
+        for (eng::Transform* c : mark->transform().children())
+            if (c->gameObject().activeSelf() != room) c->gameObject().setActive(room);
+        if (on) above = offset;
     }
 }
 

@@ -205,6 +205,34 @@ TEST_F(BulletKitTest, TravellingBulletStrikesWhenItGetsThereAndRemovesItself) {
     EXPECT_FALSE(miss);
 }
 
+// A falling bullet lands as far below its line as the drop the scopes mark: a tall wall across
+// its flight at several distances, the strike's height against bulletDrop.
+TEST_F(BulletKitTest, ABulletWithGravityFallsAlongItsArcAsTheDropFormulaSays) {
+    struct Case {
+        float speed, gravity, distance;
+    };
+    for (const Case c : {Case{300, 9.81f, 60}, Case{300, 9.81f, 150}, Case{400, 9.81f, 150}, Case{120, 9.81f, 90}}) {
+        SCOPED_TRACE(std::to_string(c.speed) + " u/s over " + std::to_string(c.distance));
+        ASSERT_TRUE(scene(R"({"name": "Wall", "position": [0, 0, )" + std::to_string(c.distance) +
+                          R"(], "components": [{"type": "BoxCollider", "size": [20, 60, 0.2]}, {"type": "RecordingZone"}]})"));
+        w.step();
+        kits::BulletSettings s;
+        s.speed = c.speed;
+        s.gravity = c.gravity;
+        eng::Ref<kits::Bullet> b(kits::fireBullet(vec3(0, 20, 0), vec3(0, 0, 1), s));
+        w.seconds(c.distance / c.speed + 0.1);
+        ASSERT_FALSE(b) << "it struck the wall";
+        const auto& hits = w.get<RecordingZone>("Wall").hits;
+        ASSERT_EQ(hits.size(), 1u);
+        const float drop = kits::bulletDrop(c.speed, c.gravity, c.distance);
+        EXPECT_GT(drop, 0.01f);
+        EXPECT_NEAR(20.0f - hits[0].point.y, drop, 0.02f + drop * 0.02f);
+    }
+    // No gravity, or hitscan: a straight line.
+    EXPECT_EQ(kits::bulletDrop(300, 0, 100), 0.0f);
+    EXPECT_EQ(kits::bulletDrop(0, 9.81f, 100), 0.0f);
+}
+
 TEST_F(BulletKitTest, PenetratingBulletStrikesEachColliderInItsWayOnce) {
     ASSERT_TRUE(scene(animal("Near", vec3(0, 0.5f, 10)) + ", " + animal("Far", vec3(0, 0.5f, 20))));
     w.step();
