@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "creatures/ScoreManager.h"
+#include "creatures/ShotFeedback.h"
 #include "missions/GamePlay.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -141,9 +142,10 @@ void DamageManager::ApplyDamage(int damage, const eng::vec3& /*velosity*/, float
 void DamageManager::ApplyDamage(int damage, const eng::vec3& velosity, float distance, int suffix) {
     if (hp < 1) return;  // a dead animal takes no more damage and keeps its last distance
     ApplyDamage(damage, velosity, distance);
-    if (damage > 0)
-        if (ScoreManager* s = eng::findObjectOfType<ScoreManager>())
-            s->ShowHit(damage, suffix == kHeadSuffix);
+    if (damage > 0) {
+        if (ScoreManager* s = eng::findObjectOfType<ScoreManager>()) s->ShowHit(damage, suffix == kHeadSuffix);
+        if (ShotFeedback* f = ShotFeedback::find()) f->hit(suffix == kHeadSuffix, hp <= 0, !blow_);
+    }
     if (hp <= 0) Dead(suffix);
 }
 
@@ -154,7 +156,9 @@ void DamageManager::Damage(float amount) {
     const float distance =
         player ? glm::length(player->transform().position() - transform().position()) : 0.0f;
     const int whole = amount >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(amount);
+    blow_ = true;  // a knife or a blast: no shot to count
     ApplyDamage(whole, eng::vec3(0.0f), distance, 0);
+    blow_ = false;
     if (!dead) Attack();
 }
 
@@ -178,6 +182,8 @@ void DamageManager::AfterDead(int suffix) {
     const int points =
         suffix == kHeadSuffix ? static_cast<int>(static_cast<unsigned>(Score) * kHeadMultiplier) : Score;
     if (ScoreManager* s = eng::findObjectOfType<ScoreManager>()) s->AddScore(points, distancedamage);
+    if (ShotFeedback* f = ShotFeedback::find())
+        f->kill(animalName, suffix, distancedamage, Score, ScoreManager::scoreFor(points, distancedamage));
 }
 
 void DamageManager::ExplosionDamage(const eng::vec3& center, float radius) {

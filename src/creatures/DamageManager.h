@@ -108,6 +108,7 @@ private:
     bool dead = false;
     eng::Ref<DeerAi> _deerAi;
     [[maybe_unused]] eng::Ref<GamePlay> _gamePlay;  // not used
+    bool blow_ = false;        // the damage under way is a knife's or a blast's, not a shot's
     bool reached_ = false;     // the charge has reached the player: overlay and time over are under way
     float chargeSeconds_ = 0;  // how long the current charge has run
     float repathIn_ = 0;       // until the charge's path is renewed

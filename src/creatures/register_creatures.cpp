@@ -6,6 +6,7 @@
 #include "creatures/EnemySpawner.h"
 #include "creatures/Hostage.h"
 #include "creatures/ScoreManager.h"
+#include "creatures/ShotFeedback.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/nav/NavComponents.h"
@@ -26,6 +27,7 @@ void registerCreatures() {
     r.add<DamageManager>("DamageManager");
     r.add<Hostage>("Hostage");
     r.add<ScoreManager>("ScoreManager");
+    r.add<ShotFeedback>("ShotFeedback");
     r.add<Enemy>("Enemy");
     r.add<EnemySpawner>("EnemySpawner");
 }

@@ -132,9 +132,10 @@ public:
     int killTarget() const { return totalEnemy; }
     // True while one of the mission's dialogs is up (objective, pause, the outcomes).
     bool dialogShown() const;
+    // The record of the level in play; null outside the table.
+    const LevelStats* stats() const;
 
 private:
-    const LevelStats* stats() const;
     void requestInterstitial();
     void endDialogs();  // hides what must not show over a dialog
     void writeScore();
