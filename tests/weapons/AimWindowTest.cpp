@@ -18,6 +18,8 @@
 #include "platform/ui/Testing.h"
 #include "support/TestWorld.h"
 #include "weapons/AimView.h"
+#include "creatures/DamageManager.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
 
@@ -81,7 +83,7 @@ struct Size {
     int w, h;
 };
 
-TEST_F(AimWindow, CrosshairAtTheHipSightsRaisedAndEachScopeDrawn) {
+TEST_F(AimWindow, CrosshairAtTheHipSightsRaisedEachScopeAndAKillsMarkerAndReport) {
     for (const Size s : {Size{1280, 720}, Size{854, 480}, Size{1560, 720}}) {
         const std::string tag = std::to_string(s.w) + "x" + std::to_string(s.h);
         SCOPED_TRACE(tag);
@@ -140,6 +142,29 @@ TEST_F(AimWindow, CrosshairAtTheHipSightsRaisedAndEachScopeDrawn) {
             EXPECT_FALSE(view.inScope());
             EXPECT_TRUE(world.get<render::Camera>("Player/MainCamera/WeaponCamera").enabled());
         }
+
+        // A head shot that kills: the kill's marker over the crosshair, the shot report beside it.
+        auto* animal = eng::findObjectOfType<game::DamageManager>();
+        ASSERT_NE(animal, nullptr);
+        animal->ApplyDamage(500, eng::vec3(0), 64.0f, game::DamageManager::kHeadSuffix);
+        const render::Capture& kill = shot("kill_" + tag);
+        ASSERT_TRUE(world.find("Canvas/HitMarker").activeInHierarchy());
+        ASSERT_TRUE(world.find("Canvas/ShotReport").activeInHierarchy());
+        // The marker's strokes lie on the diagonals, clear of the crosshair's arms.
+        const int d = int(s.h * 0.02f);
+        bool red = false;  // the kill's colour
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const uint8_t* p = &kill.rgba[(size_t(cy - d + dy) * kill.width + (cx - d + dx)) * 4];
+                red = red || (p[0] > 180 && p[1] < 90 && p[2] < 90);
+            }
+        EXPECT_TRUE(red) << "the kill's hit marker";
+        const ui::Rect report = ui::screenRectOf(world.find("Canvas/ShotReport"), float(s.w), float(s.h));
+        EXPECT_GE(report.x, 0.0f);
+        EXPECT_LE(report.xMax(), float(s.w));
+        EXPECT_GT(report.x, cx + s.h * 0.06f) << "clear of the crosshair";
+        const ui::Rect ammo = ui::screenRectOf(world.find("Player/WeaponHUD/WeaponShade"), float(s.w), float(s.h));
+        EXPECT_FALSE(report.yMax() > ammo.y && report.xMax() > ammo.x) << "clear of the ammunition block";
     }
 }
 
