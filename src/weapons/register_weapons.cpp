@@ -9,6 +9,7 @@
 #include "weapons/BarrierDestroyer.h"
 #include "weapons/CharacterIK.h"
 #include "weapons/GunFire.h"
+#include "weapons/GunGrenade.h"
 #include "weapons/GunHanddleStart.h"
 #include "weapons/GunSight.h"
 #include "weapons/Hit_Body.h"
@@ -30,6 +31,7 @@ void registerWeapons() {
     r.add<Hit_Body>("Hit_Body");
     r.add<BarrierDestroyer>("BarrierDestroyer");
     r.add<GunSight>("GunSight");
+    r.add<GunGrenade>("GunGrenade");
     r.add<AimView>("AimView");
 }
 

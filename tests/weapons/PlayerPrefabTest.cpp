@@ -98,6 +98,58 @@ TEST_F(PlayerPrefabTest, KeyTwoTakesTheKnifeOut) {
               1);
 }
 
+// G with a gun out throws as it does with the knife: the gun is lowered for the throw (no shot, no
+// zoom), one grenade per press, the shared spacing between throws, and none while paused.
+TEST_F(PlayerPrefabTest, AGunInTheHandsThrowsAGrenadeOnGToo) {
+    game::GameManager::GunNum = 0;
+    ASSERT_TRUE(scene(R"({"prefab": "Player", "id": "p"})"));
+    w.step();
+    auto& sel = w.get<kits::WeaponSelector>("Player");
+    kits::Gun& gun = *w.get<kits::GunHanddle>("Player/MainCamera/Guns").guns[0];
+    auto& thrower = w.get<kits::GrenadeThrower>("Player/MainCamera/GrenadeThrower");
+    ASSERT_EQ(sel.grenade, 3);
+    w.seconds(1.1);  // past the spacing from the load
+
+    // Paused: nothing, and the press held through it is spent.
+    eng::Time::setTimeScale(0);
+    hold("ThrowGrenade");
+    w.step(3);
+    eng::Time::setTimeScale(1);
+    w.step(3);
+    EXPECT_EQ(sel.grenade, 3);
+    EXPECT_EQ(thrower.thrown(), 0);
+    hold("ThrowGrenade", false);
+    w.step();
+
+    hold("Aim");
+    w.seconds(0.5);
+    ASSERT_TRUE(gun.aiming());
+    hold("ThrowGrenade");
+    w.step();
+    EXPECT_EQ(sel.grenade, 2);
+    EXPECT_TRUE(w.find("Player/MainCamera/GrenadeThrower").activeSelf());
+    EXPECT_FALSE(gun.aiming()) << "the gun is lowered for the throw";
+    hold("Fire1");
+    w.seconds(0.5);
+    EXPECT_EQ(gun.shotsFired(), 0) << "no shot while the arm throws";
+    EXPECT_EQ(thrower.thrown(), 1);
+    hold("Fire1", false);
+    w.seconds(1.5);  // the key still down: one throw per press
+    EXPECT_EQ(sel.grenade, 2);
+    EXPECT_FALSE(w.find("Player/MainCamera/GrenadeThrower").activeSelf());
+    hold("ThrowGrenade", false);
+    hold("Aim", false);
+    w.step();
+    hold("Fire1");
+    w.step();
+    hold("Fire1", false);
+    EXPECT_EQ(gun.shotsFired(), 1) << "the gun is back in use";
+    hold("ThrowGrenade");
+    w.step();
+    hold("ThrowGrenade", false);
+    EXPECT_EQ(sel.grenade, 1);
+}
+
 TEST_F(PlayerPrefabTest, NoShotStrikeOrThrowWhilePlayIsHeld) {
     const std::filesystem::path inventory = testing::TempDir() + "hunter-held-ads.json";
     std::ofstream(inventory) << R"({"networks": [{"name": "Pinewood", "cpm": 2, "priceAccuracy": "Bid",
