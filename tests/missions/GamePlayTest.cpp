@@ -629,6 +629,16 @@ TEST_F(MissionTest, RateUsShowsAndOpensTheStorePageOnlyWhenOneIsSet) {
         tap("Canvas/PauseButton");
         // Without a page the control would open nothing: it is not shown.
         ASSERT_EQ(active("Canvas/PauseDG/Rate"), !page.empty());
+        // Nor does it leave a hole: the rows close up and the dialog fits round them.
+        const ui::Rect dialog = ui::screenRectOf(w.find("Canvas/PauseDG"));
+        const ui::Rect slider = ui::screenRectOf(w.find("Canvas/PauseDG/Sensitivity"));
+        const ui::Rect resume = ui::screenRectOf(w.find("Canvas/PauseDG/Resume"));
+        const ui::Rect title = ui::screenRectOf(w.find("Canvas/PauseDG/Title"));
+        const float scale = dialog.width / 1100.0f;  // canvas units to pixels
+        EXPECT_NEAR((resume.y - slider.yMax()) / scale, page.empty() ? 90.0f : 245.0f, 1.0f);
+        EXPECT_NEAR(dialog.height / scale, page.empty() ? 545.0f : 700.0f, 1.0f);
+        EXPECT_GE(title.y, dialog.y);
+        EXPECT_LE(resume.yMax(), dialog.yMax());
         if (!page.empty()) {
             tap("Canvas/PauseDG/Rate");
             EXPECT_EQ(cue("ui_click"), 1);
