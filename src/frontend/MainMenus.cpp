@@ -200,8 +200,10 @@ void MainMenus::GameLink(const std::string& /*link*/) {
 
 void MainMenus::Exit_Dialogue() {
     SoundCall::playFirst(&SoundCall::ClickSound);
-    if (AdsInit* ads = eng::findObjectOfType<AdsInit>())
+    if (AdsInit* ads = eng::findObjectOfType<AdsInit>()) {
+        ads->setPlacement("Exit");
         ads->ShowInterstitialAd();
+    }
     else
         eng::Log::error("MainMenus: no ad service in the loaded scenes; no interstitial is asked for");
     if (eng::GameObject* d = ExitDialogue.get()) d->setActive(!check);

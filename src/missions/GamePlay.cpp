@@ -110,8 +110,11 @@ const LevelStats* GamePlay::stats() const {
     return &_levelStats[static_cast<size_t>(SelectedLevels)];
 }
 
-void GamePlay::requestInterstitial() {
-    if (AdsInit* a = adObj.get()) a->ShowInterstitialAd();
+void GamePlay::requestInterstitial(const char* placement) {
+    if (AdsInit* a = adObj.get()) {
+        a->setPlacement(placement);
+        a->ShowInterstitialAd();
+    }
 }
 
 bool GamePlay::dialogShown() const {
@@ -274,7 +277,7 @@ void GamePlay::DelayLevelFailed(float delaytime) {
 void GamePlay::LevelCompleted() {
     if (outcome_ != Outcome::None) return;
     outcome_ = Outcome::Completed;
-    requestInterstitial();
+    requestInterstitial("Complete");
     timecheck = false;
     SoundCall::play(&SoundCall::WinSound);
     const int u = store().getInt(unlockedLevel);
@@ -293,13 +296,13 @@ void GamePlay::LevelCompleted() {
     GameManager::missioncash = pay;
     addCash(pay);
     eng::Time::setTimeScale(0);
-    requestInterstitial();
+    requestInterstitial("Complete");
 }
 
 void GamePlay::LevelFailed() {
     if (outcome_ != Outcome::None) return;
     outcome_ = Outcome::Failed;
-    requestInterstitial();
+    requestInterstitial("Failed");
     show(LevelFailedDG, true);
     show(ScoreParent, true);
     endDialogs();
@@ -308,7 +311,7 @@ void GamePlay::LevelFailed() {
     SoundCall::play(&SoundCall::LoseSound);
     timecheck = false;
     eng::Time::setTimeScale(0);
-    requestInterstitial();
+    requestInterstitial("Failed");
 }
 
 void GamePlay::Time_Over() {
@@ -321,7 +324,7 @@ void GamePlay::Time_Over() {
     endDialogs();
     eng::Time::setTimeScale(0);
     SoundCall::play(&SoundCall::LoseSound);
-    requestInterstitial();
+    requestInterstitial("TimeOver");
 }
 
 void GamePlay::Charged(const std::string& animalName) {
@@ -388,7 +391,7 @@ void GamePlay::Next_Level() {
 }
 
 void GamePlay::Restart() {
-    requestInterstitial();
+    requestInterstitial("Restart");
     eng::Time::setTimeScale(1);
     if (GameManager::sound) audio::AudioSystem::setPaused(false);
     SoundCall::playFirst(&SoundCall::ClickSound);
@@ -396,7 +399,7 @@ void GamePlay::Restart() {
 }
 
 void GamePlay::MainMenu() {
-    requestInterstitial();
+    requestInterstitial("Menu");
     if (GameManager::sound) audio::AudioSystem::setPaused(false);
     SoundCall::playFirst(&SoundCall::ClickSound);
     startRoutine(loadingcircles(scenes::MainMenu));
@@ -408,7 +411,7 @@ void GamePlay::Pause() {
     show(PauseDG, true);
     endDialogs();
     audio::AudioSystem::setPaused(true);
-    requestInterstitial();
+    requestInterstitial("Pause");
 }
 
 void GamePlay::Resume() {
@@ -419,7 +422,7 @@ void GamePlay::Resume() {
 }
 
 void GamePlay::Rate_Us() {
-    requestInterstitial();
+    requestInterstitial("Rate");
     SoundCall::playFirst(&SoundCall::ClickSound);
     // The store page comes from the installation's settings; with none set nothing opens.
     eng::Platform::openURL(eng::engine().config().getString(game::config::storePageUrl));

@@ -136,7 +136,9 @@ public:
     const LevelStats* stats() const;
 
 private:
-    void requestInterstitial();
+    // The ad service's interstitial, named for the moment it is asked at (the ad layer keeps
+    // some moments free of ads).
+    void requestInterstitial(const char* placement);
     void endDialogs();  // hides what must not show over a dialog
     void writeScore();
 

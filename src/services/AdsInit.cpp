@@ -89,8 +89,17 @@ void AdsInit::GetReward() {
     receiver->sendMessage(rewardReceiverMethod);
 }
 
+void AdsInit::setPlacement(const std::string& placement) {
+    placement_ = placement;
+}
+
 void AdsInit::ShowInterstitialAd() {
     if (!manager) return;
+    // The placement holds for this request only.
+    manager->setPlacement(placement_);
+    placement_.clear();
+    if (const std::string why = manager->heldBack(ads::AdType::Interstitial); !why.empty())
+        eng::Log::info("Interstitial held back: " + why);
     if (manager->isAdReady(ads::AdType::Interstitial))
         manager->showAd(ads::AdType::Interstitial);
     else

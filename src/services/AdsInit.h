@@ -42,6 +42,9 @@ public:
     void ShowRewardedAd(eng::GameObject* receiver, const std::string& method);
     void GetReward();
     void ShowInterstitialAd();
+    // Names the moment of the next interstitial request for the ad layer's fairness rules
+    // (no ad on Pause, Menu or Exit; the frequency cap); a request held back by them is logged.
+    void setPlacement(const std::string& placement);
     void ShowInterstitialAdDelayed();
     void DestroyInterstitialAd();
 
@@ -60,6 +63,7 @@ private:
     std::function<void()> _onRewardedVideoCompleteHandler = [] {};
     eng::Ref<eng::GameObject> rewardReceiver;
     std::string rewardReceiverMethod;
+    std::string placement_;
     bool subscribed_ = false;  // the manager's events are subscribed to once, however often Init runs
 };
 

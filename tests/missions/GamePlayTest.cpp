@@ -453,6 +453,68 @@ TEST_F(MissionTest, AWatchedRewardedAdPaysTheMissionAgain) {
     EXPECT_EQ(cash(), 600);
 }
 
+// Fair ads: the calls still happen, but no interstitial shows on Pause, Menu, Exit or Rate, and
+// none within the cap (3 minutes of play by default) after the last full-screen ad, a rewarded
+// one included. Each call held back says why in the log and is answered "not ready".
+TEST_F(MissionTest, InterstitialsKeepToTheCapAndStayOffPauseAndMenu) {
+    loadFixture(0);
+    adsThatFill();
+    auto& service = *game::AdsInit::ads;
+    ads::MediationManager& m = *service.manager;
+    w.seconds(1.0);
+    ASSERT_TRUE(m.loadedAd(ads::AdType::Interstitial));
+    auto showing = [&] { return m.fullScreenAd().showing; };
+    auto heldOn = [&](const std::string& why) {
+        return count(eng::LogLevel::Info, "Interstitial held back: " + why);
+    };
+    tap("Canvas/ObjectiveDG/Start");
+
+    // The pause: no ad, and the ad is still there for a later moment.
+    tap("Canvas/PauseButton");
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(heldOn("no full-screen ad on Pause"), 1);
+    EXPECT_EQ(interstitialRequests(), 1) << "the call is answered \"not ready\"";
+    tap("Canvas/PauseDG/Resume");
+
+    // The mission's end shows one; the second call of the same end finds the screen taken.
+    gp().UpdateKills("Deer");
+    gp().UpdateKills("Deer");
+    w.seconds(2.05);
+    ASSERT_TRUE(active("Canvas/LevelCompleteDG"));
+    EXPECT_TRUE(showing());
+    w.seconds(2.5);  // the 2-second ad is over
+    ASSERT_FALSE(showing());
+
+    // Restart a minute later: held back by the cap.
+    w.seconds(60);
+    ASSERT_TRUE(m.loadedAd(ads::AdType::Interstitial));
+    tap("Canvas/LevelCompleteDG/Restart");
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(heldOn("the frequency cap holds it for 120 more seconds"), 1);
+    w.step(2);
+
+    // A rewarded ad the player asks for starts the cap again.
+    w.seconds(125);  // past the first cap
+    ASSERT_TRUE(m.isAdReady(ads::AdType::Interstitial));
+    service.ShowRewardedAd(&w.find("Canvas"), "DoubleCoins");
+    w.seconds(2.5);
+    EXPECT_FALSE(showing());
+    service.setPlacement("Failed");
+    service.ShowInterstitialAd();
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(heldOn("the frequency cap holds it for 180 more seconds"), 1);
+
+    // The menu never gets one, even with the cap long past; a mission's end then does.
+    w.seconds(181);
+    service.setPlacement("Menu");
+    service.ShowInterstitialAd();
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(heldOn("no full-screen ad on Menu"), 1);
+    service.setPlacement("Failed");
+    service.ShowInterstitialAd();
+    EXPECT_TRUE(showing());
+}
+
 TEST_F(MissionTest, ARewardedAdThatIsNotReadyLeavesTheControlOn) {
     loadFixture(0);
     tap("Canvas/ObjectiveDG/Start");

@@ -31,6 +31,17 @@ MediationConfig AdsSystem::configFor(eng::Engine& engine) {
     m.timings.loadSeconds = number(config, "ads.loadSeconds", m.timings.loadSeconds);
     m.timings.retrySeconds = number(config, "ads.retrySeconds", m.timings.retrySeconds);
     m.timings.bannerIntervalSeconds = number(config, "ads.bannerInterval", m.timings.bannerIntervalSeconds);
+    m.timings.fullScreenCapSeconds = number(config, "ads.fullScreenCap", kDefaultFullScreenCap);
+    const std::string quiet =
+        config.has("ads.quietPlacements") ? config.getString("ads.quietPlacements") : kDefaultQuietPlacements;
+    for (size_t at = 0; at <= quiet.size();) {
+        const size_t end = std::min(quiet.find(',', at), quiet.size());
+        std::string name = quiet.substr(at, end - at);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (!name.empty()) m.timings.quietPlacements.push_back(name);
+        at = end + 1;
+    }
     return m;
 }
 

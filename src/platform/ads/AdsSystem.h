@@ -9,6 +9,9 @@
 //   "ads.loadSeconds"    seconds from a request to its fill or no-fill (default 0.5)
 //   "ads.retrySeconds"   wait after a no-fill (default 10)
 //   "ads.bannerInterval" seconds between banner requests; 0 or less: no banners (default 30)
+//   "ads.fullScreenCap"  seconds after a full-screen ad before an interstitial may show (default 180)
+//   "ads.quietPlacements" comma-separated placements that never get an interstitial
+//                        (default "Pause,Menu,Exit,Rate")
 #include <memory>
 
 #include "platform/ads/Mediation.h"
@@ -18,6 +21,9 @@ namespace ads {
 
 class AdsSystem : public eng::Subsystem {
 public:
+    static constexpr double kDefaultFullScreenCap = 180.0;
+    static constexpr const char* kDefaultQuietPlacements = "Pause,Menu,Exit,Rate";
+
     AdsSystem();  // configured from the live engine
     ~AdsSystem() override;
 

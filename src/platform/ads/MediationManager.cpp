@@ -53,7 +53,18 @@ const MediationManager::Slot* MediationManager::slotFor(AdType type) const {
 
 bool MediationManager::isAdReady(AdType type) const {
     const Slot* slot = slotFor(type);
-    return slot && slot->phase == Phase::Ready;
+    return slot && slot->phase == Phase::Ready && heldBack(type).empty();
+}
+
+std::string MediationManager::heldBack(AdType type) const {
+    if (type != AdType::Interstitial) return {};
+    for (const std::string& quiet : timings_.quietPlacements)
+        if (!placement_.empty() && quiet == placement_) return "no full-screen ad on " + placement_;
+    const double left = lastFullScreenEnd_ + timings_.fullScreenCapSeconds - clock_;
+    if (timings_.fullScreenCapSeconds > 0.0 && left > 0.0)
+        return "the frequency cap holds it for " + std::to_string(static_cast<int>(std::ceil(left))) +
+               " more seconds";
+    return {};
 }
 
 std::optional<FilledAd> MediationManager::loadedAd(AdType type) const {
@@ -97,7 +108,7 @@ void MediationManager::bannerRequest() {
 bool MediationManager::showAd(AdType type) {
     if (current_) return false;
     Slot* slot = slotFor(type);
-    if (!slot || slot->phase != Phase::Ready) return false;
+    if (!slot || slot->phase != Phase::Ready || !heldBack(type).empty()) return false;
     current_ = Current{type, *slot->ad, slot->ad->length};
     slot->ad.reset();
     slot->phase = Phase::Idle;  // the next one loads once this one is gone
@@ -114,6 +125,7 @@ void MediationManager::endCurrent(bool completed) {
     // finds the screen free.
     Current ended = std::move(*current_);
     current_.reset();
+    lastFullScreenEnd_ = clock_;
     startLoading(*slotFor(ended.type));
     if (ended.type == AdType::Interstitial) {
         emit([this] { onInterstitialClosed.raise(); });
@@ -198,7 +210,9 @@ void MediationManager::advance(double dt) {
 }
 
 void MediationManager::tick(double unscaledDt) {
-    advance(std::isfinite(unscaledDt) ? std::max(unscaledDt, 0.0) : 0.0);
+    const double dt = std::isfinite(unscaledDt) ? std::max(unscaledDt, 0.0) : 0.0;
+    advance(dt);
+    clock_ += dt;
     // Whatever was queued, even if delivery was switched off since, goes out here.
     std::deque<std::function<void()>> due;
     due.swap(queue_);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ads/AdEvent.h"
 #include "platform/ads/AdSettings.h"
@@ -31,6 +32,11 @@ struct ManagerTimings {
     double bannerIntervalSeconds = 30.0;         // one banner request per interval; 0 or less: none
     double interstitialCloseAfterSeconds = 3.0;  // a close control is offered after this long
     double rewardedCloseAfterSeconds = 0.0;      // offered at once; closing early forfeits
+    // Fairness. An interstitial is held back (not ready) within this many seconds after the end of
+    // the last full-screen ad, rewarded ones included; 0 or less: no cap.
+    double fullScreenCapSeconds = 0.0;
+    // Placements (the caller's name for the moment it asks, see setPlacement) that never get one.
+    std::vector<std::string> quietPlacements;
 };
 
 class AdView {
@@ -72,8 +78,14 @@ public:
 
     AdView& getAdView(AdSize size);
 
-    // Only Interstitial and Rewarded are ever ready.
+    // Only Interstitial and Rewarded are ever ready. An interstitial held back (heldBack) is not.
     bool isAdReady(AdType type) const;
+    // Why an interstitial asked for now would be held back, or empty: the placement is a quiet
+    // one, or the frequency cap still runs. Rewarded ads, which the player asks for, never are.
+    std::string heldBack(AdType type) const;
+    // Names the moment of the next requests ("Pause", "Complete"...); empty: none in particular.
+    void setPlacement(std::string placement) { placement_ = std::move(placement); }
+    const std::string& placement() const { return placement_; }
     // False, and nothing happens, when the type is not ready or another ad is on screen.
     bool showAd(AdType type);
 
@@ -125,6 +137,9 @@ private:
     double bannerTimer_ = 0.0;
     AdView banner_{AdSize::Banner};
     std::deque<std::function<void()>> queue_;
+    double clock_ = 0.0;                // real seconds ticked
+    double lastFullScreenEnd_ = -1e300;  // clock_ when the last full-screen ad went
+    std::string placement_;
 };
 
 }  // namespace ads
