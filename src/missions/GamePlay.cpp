@@ -20,6 +20,7 @@
 #include "state/GameManager.h"
 #include "state/Keys.h"
 #include "state/SoundCall.h"
+#include "state/RewardLedger.h"
 
 namespace game {
 
@@ -79,6 +80,7 @@ void GamePlay::bind(eng::Binder<GamePlay>& b) {
     b.field("holdCountdown", &GamePlay::holdCountdown);
     b.field("TimeOverTitle", &GamePlay::TimeOverTitle);
     b.field("TimeOverHint", &GamePlay::TimeOverHint);
+    b.field("RewardNote", &GamePlay::RewardNote);
 
     b.method("DelayRotate", &GamePlay::DelayRotate);
     b.method("Level_Story", &GamePlay::Level_Story);
@@ -348,7 +350,11 @@ void GamePlay::DoubleCoins() {
     // pays nothing more.
     if (outcome_ != Outcome::Completed || doubled_) return;
     doubled_ = true;
-    addCash(GameManager::missioncash);
+    const std::string told = payReward(GameManager::missioncash, "pay doubled");
+    if (ui::Text* t = RewardNote.get()) {
+        t->setText(told);
+        t->gameObject().setActive(true);
+    }
     const int64_t shown = static_cast<int64_t>(GameManager::missioncash) * 2;
     write(TotalScoreText, std::to_string(shown));
     show(coins2xbtn, false);

@@ -73,6 +73,7 @@ public:
     bool holdCountdown = false;        // the start control leaves the countdown to StartCountdown
     eng::Ref<ui::Text> TimeOverTitle;  // the time-over dialog's title and hint: rewritten when a
     eng::Ref<ui::Text> TimeOverHint;   // charging animal ended the mission
+    eng::Ref<ui::Text> RewardNote;     // optional: what a watched ad gave ("+300 cash: pay doubled")
 
     static void bind(eng::Binder<GamePlay>& b);
 

@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "services/AdRevenueEvent.h"
 #include "services/AnalyticsController.h"
+#include "state/RewardLedger.h"
 
 namespace game {
 
@@ -25,6 +26,8 @@ void AdsInit::awake() {
     if (!ads) {
         eng::dontDestroyOnLoad(&gameObject());
         ads = this;
+        // A reward watched before a crash, and not yet in the store, is paid now, once.
+        settlePendingReward();
     } else if (ads.get() != this) {
         eng::destroy(&gameObject());
     }

@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "services/AdsInit.h"
 #include "state/Cash.h"
+#include "state/RewardLedger.h"
 
 namespace game {
 
@@ -25,7 +26,7 @@ void RewardStarter::GetCoinsBtn() {
 }
 
 void RewardStarter::GetCoins() {
-    addCash(500);
+    payReward(500, "ad reward");
 }
 
 }  // namespace game

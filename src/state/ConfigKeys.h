@@ -10,5 +10,8 @@ inline constexpr std::string_view countryLookupUrl = "geo.lookupUrl";
 inline constexpr std::string_view privacyPageUrl = "privacy.pageUrl";
 inline constexpr std::string_view storePageUrl = "store.pageUrl";
 inline constexpr std::string_view devKeys = "dev.keys";
+// Test only: the process ends (exit code 70) right after a reward is paid in memory, before the
+// store is written, as a crash there would.
+inline constexpr std::string_view devCrashAfterReward = "dev.crashAfterRewardGrant";
 
 }  // namespace game::config

@@ -20,6 +20,13 @@ inline constexpr const char* UnlockedLevel_Snow = "UnlockedLevel_Snow";
 inline constexpr const char* UnlockedLevel_City = "UnlockedLevel_City";
 inline constexpr const char* UnlockedWave = "UnlockedWave";
 inline constexpr const char* Nos = "Nos";
+// The rewarded-ad ledger (RewardLedger.h): the last reward numbered, the last one paid, and the one
+// recorded but perhaps not yet paid, with its cash and what it was.
+inline constexpr const char* RewardLast = "RewardLast";
+inline constexpr const char* RewardPaid = "RewardPaid";
+inline constexpr const char* RewardPending = "RewardPending";
+inline constexpr const char* RewardPendingCash = "RewardPendingCash";
+inline constexpr const char* RewardPendingWhat = "RewardPendingWhat";
 
 inline std::string gun(int gun) { return "Gun" + std::to_string(gun); }
 inline std::string gunSkin(int gun, int skin) {
