@@ -173,13 +173,24 @@ def level_table():
         return json.load(f)
 
 
+def mission_stories(scene):
+    """The stories of a generated mission scene's levels, as its objective dialog types them (a waves
+    level's story ends with its count of waves and kills, which tools/gen_missions.py works out when
+    it lays the waves out: run it first)."""
+    with open(os.path.join(ROOT, "assets", "scenes", scene + ".json")) as f:
+        objects = json.load(f)["objects"]
+    hud = next(o for o in objects if o.get("prefab") == "MissionHUD")
+    return [stats["LevelStory"] for stats in hud["overrides"]["GamePlay"]["_levelStats"]]
+
+
 def briefings():
     """The story briefings (the story scene's levels, in order) and the waves briefings (waves level n
-    plays level n of the scene the table names for it)."""
+    plays level n of the scene the table names for it: its whole story, counts included)."""
     table = level_table()
     story = [level["story"] for level in table["story"]["levels"]]
     waves = table["waves"]
-    return story, [waves["stories"][scene][n] for n, scene in enumerate(waves["scenes"])]
+    scenes = {scene: mission_stories(scene) for scene in set(waves["scenes"])}
+    return story, [scenes[scene][n] for n, scene in enumerate(waves["scenes"])]
 
 
 LEVELS_PER_CHAPTER = 10

@@ -273,8 +273,8 @@ TEST_F(LevelSelectionTest, StartPlaysTheStoryLevelOrTheWavesLevelInItsWavesScene
     EXPECT_EQ(game::wavesScene(2), "GamePlay_3");
 }
 
-// The game's own level screen and missions: every briefing is the story of the mission that Start
-// plays for it (a waves mission adds how many waves and kills), from the one level table.
+// The game's own level screen and missions: every briefing is the whole story of the mission that
+// Start plays for it, a waves mission's count of waves and kills included.
 TEST_F(LevelSelectionTest, EveryBriefingTellsTheMissionItsStartPlays) {
     auto missionStories = [](const std::string& scene) {
         std::ifstream in(test::assetsDir() / "scenes" / (scene + ".json"));
@@ -308,7 +308,8 @@ TEST_F(LevelSelectionTest, EveryBriefingTellsTheMissionItsStartPlays) {
             const std::vector<std::string> stories = missionStories(scene);
             ASSERT_GT(stories.size(), size_t(n));
             EXPECT_FALSE(briefing.empty());
-            EXPECT_EQ(stories[size_t(n)].rfind(briefing, 0), 0u) << briefing << " / " << stories[size_t(n)];
+            // The whole story the mission's objective dialog types, a waves level's counts included.
+            EXPECT_EQ(briefing, stories[size_t(n)]);
             ++checked;
         }
     }
