@@ -11,6 +11,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/engine/Settings.h"
+#include "state/Keys.h"
 
 namespace game {
 
@@ -86,7 +88,8 @@ void ShotFeedback::hit(bool head, bool killed, bool shot) {
     if (shot && frame != lastHitFrame_) ++shotHits_;
     if (shot) lastHitFrame_ = frame;
     ui::Image* m = hitMarker.get();
-    if (!m) return;
+    const eng::Settings& store = gameObject().engine().settings();
+    if (!m || (store.has(keys::HitMarkers) && store.getInt(keys::HitMarkers) == 0)) return;
     m->color = killed ? killColor : head ? headColor : bodyColor;
     m->gameObject().transform().setLocalScale(eng::vec3(killed ? killScale : 1.0f));
     show(&m->gameObject(), true);

@@ -6,6 +6,7 @@
 #include "creatures/EnemySpawner.h"
 #include "creatures/Hostage.h"
 #include "creatures/ScoreManager.h"
+#include "creatures/HuntHints.h"
 #include "creatures/ShotFeedback.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSystem.h"
@@ -28,6 +29,7 @@ void registerCreatures() {
     r.add<Hostage>("Hostage");
     r.add<ScoreManager>("ScoreManager");
     r.add<ShotFeedback>("ShotFeedback");
+    r.add<HuntHints>("HuntHints");
     r.add<Enemy>("Enemy");
     r.add<EnemySpawner>("EnemySpawner");
 }

@@ -20,6 +20,11 @@ inline constexpr const char* UnlockedLevel_Snow = "UnlockedLevel_Snow";
 inline constexpr const char* UnlockedLevel_City = "UnlockedLevel_City";
 inline constexpr const char* UnlockedWave = "UnlockedWave";
 inline constexpr const char* Nos = "Nos";
+// Player preferences, 1 on and 0 off: the hit markers, and the first mission's hint line (which
+// also stops for good once its steps are done: HintsDone).
+inline constexpr const char* HitMarkers = "HitMarkers";
+inline constexpr const char* ShowHints = "ShowHints";
+inline constexpr const char* HintsDone = "HintsDone";
 // The rewarded-ad ledger (RewardLedger.h): the last reward numbered, the last one paid, and the one
 // recorded but perhaps not yet paid, with its cash and what it was.
 inline constexpr const char* RewardLast = "RewardLast";
