@@ -143,7 +143,8 @@ void DamageManager::ApplyDamage(int damage, const eng::vec3& velosity, float dis
     if (hp < 1) return;  // a dead animal takes no more damage and keeps its last distance
     ApplyDamage(damage, velosity, distance);
     if (damage > 0) {
-        if (ScoreManager* s = eng::findObjectOfType<ScoreManager>()) s->ShowHit(damage, suffix == kHeadSuffix);
+        if (ScoreManager* s = eng::findObjectOfType<ScoreManager>())
+            s->ShowHit(damage, suffix == kHeadSuffix);
         if (ShotFeedback* f = ShotFeedback::find()) f->hit(suffix == kHeadSuffix, hp <= 0, !blow_);
     }
     if (hp <= 0) Dead(suffix);

@@ -77,7 +77,7 @@ std::string HuntHints::whereAnimals() const {
     // Signed angle about the up axis from the view to the animal, on the ground plane.
     const float angle = glm::degrees(std::atan2(f.x * to.z - f.z * to.x, f.x * to.x + f.z * to.z));
     const std::string name = nearest->animalName.empty() ? "animal" : nearest->animalName;
-    std::string where = std::abs(angle) < 25   ? "ahead"
+    std::string where = std::abs(angle) < 25    ? "ahead"
                         : std::abs(angle) > 135 ? "behind you"
                         : angle < 0             ? "to your right"
                                                 : "to your left";

@@ -15,8 +15,8 @@ namespace game {
 
 class HuntHints : public eng::Component {
 public:
-    eng::Ref<ui::Text> line;  // its object is shown while a hint is up
-    float findSeconds = 6.0f; // the last step (where the animals are) stays this long at most
+    eng::Ref<ui::Text> line;   // its object is shown while a hint is up
+    float findSeconds = 6.0f;  // the last step (where the animals are) stays this long at most
 
     static void bind(eng::Binder<HuntHints>& b);
     void start() override;

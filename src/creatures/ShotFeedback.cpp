@@ -6,12 +6,12 @@
 #include "creatures/DamageManager.h"
 #include "creatures/ScoreManager.h"
 #include "missions/GamePlay.h"
+#include "platform/engine/Settings.h"
 #include "platform/kits/Gun.h"
 #include "platform/kits/GunHanddle.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/engine/Settings.h"
 #include "state/Keys.h"
 
 namespace game {
@@ -105,8 +105,7 @@ void ShotFeedback::kill(const std::string& animal, int suffix, float distance, i
     const int bonus = afterHead != 0 ? points / afterHead : 1;
     const std::string name = animal.empty() ? "Animal" : animal;
     if (ui::Text* t = reportTitle.get()) t->setText(upper(name) + (head ? " - HEAD SHOT KILL" : " DOWN"));
-    if (ui::Text* t = reportLabels.get())
-        t->setText("Zone\nDistance\nHead shot\nDistance bonus\nPoints");
+    if (ui::Text* t = reportLabels.get()) t->setText("Zone\nDistance\nHead shot\nDistance bonus\nPoints");
     if (ui::Text* t = reportValues.get())
         t->setText(zoneName(suffix) + "\n" + std::to_string(static_cast<int>(std::floor(distance))) + " m\n" +
                    (head ? "x" + std::to_string(DamageManager::kHeadMultiplier) : "-") + "\n" +
@@ -161,8 +160,8 @@ void ShotFeedback::writeResults() {
     const int pct = static_cast<int>(std::lround(accuracy() * 100.0f));
     if (ui::Text* t = resultLabels.get()) t->setText("Kills\nHead shots\nAccuracy\nLongest shot\nTime left");
     if (ui::Text* t = resultValues.get())
-        t->setText(std::to_string(kills_) + "\n" + std::to_string(headShots_) + "\n" + std::to_string(pct) + "% (" +
-                   std::to_string(shotHits_) + "/" + std::to_string(shotsFired()) + ")\n" +
+        t->setText(std::to_string(kills_) + "\n" + std::to_string(headShots_) + "\n" + std::to_string(pct) +
+                   "% (" + std::to_string(shotHits_) + "/" + std::to_string(shotsFired()) + ")\n" +
                    std::to_string(static_cast<int>(std::floor(longest_))) + " m\n" + clock(left));
     for (size_t i = 0; i < stars.size(); ++i)
         if (ui::Image* s = stars[i].get()) s->color = static_cast<int>(i) < stars_ ? starOn : starOff;

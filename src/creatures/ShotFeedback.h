@@ -27,19 +27,19 @@ public:
     eng::Color bodyColor{1, 1, 1, 0.95f};
     eng::Color headColor{1.0f, 0.8f, 0.15f, 1};
     eng::Color killColor{0.95f, 0.15f, 0.1f, 1};
-    float killScale = 1.5f;  // the kill's marker against the hit's
+    float killScale = 1.5f;            // the kill's marker against the hit's
     eng::Ref<eng::GameObject> report;  // the shot report's panel
     eng::Ref<ui::Text> reportTitle;    // "WOLF DOWN"
     eng::Ref<ui::Text> reportLabels;   // one line per item
     eng::Ref<ui::Text> reportValues;   // the matching values
     float reportSeconds = 4.0f;
-    eng::Ref<ui::Text> resultLabels;   // the results dialog's record
+    eng::Ref<ui::Text> resultLabels;  // the results dialog's record
     eng::Ref<ui::Text> resultValues;
     std::vector<eng::Ref<ui::Image>> stars;  // three; lit ones take starOn
     eng::Color starOn{1.0f, 0.8f, 0.15f, 1};
     eng::Color starOff{0.25f, 0.25f, 0.25f, 0.8f};
-    float twoStarAccuracy = 0.5f;    // accuracy (0..1) for the second star...
-    float threeStarTimeShare = 0.3f; // ...and the time left (share of the level's) for the third
+    float twoStarAccuracy = 0.5f;     // accuracy (0..1) for the second star...
+    float threeStarTimeShare = 0.3f;  // ...and the time left (share of the level's) for the third
 
     static void bind(eng::Binder<ShotFeedback>& b);
     void start() override;

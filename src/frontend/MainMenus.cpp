@@ -203,8 +203,7 @@ void MainMenus::Exit_Dialogue() {
     if (AdsInit* ads = eng::findObjectOfType<AdsInit>()) {
         ads->setPlacement("Exit");
         ads->ShowInterstitialAd();
-    }
-    else
+    } else
         eng::Log::error("MainMenus: no ad service in the loaded scenes; no interstitial is asked for");
     if (eng::GameObject* d = ExitDialogue.get()) d->setActive(!check);
     check = !check;

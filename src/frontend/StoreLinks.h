@@ -19,8 +19,8 @@ namespace game {
 class StoreLinks : public eng::Component {
 public:
     std::vector<eng::Ref<eng::GameObject>> targets;
-    eng::Ref<ui::RectTransform> panel;  // shrinks by `gap` while the targets are hidden
-    float gap = 0.0f;                   // canvas units; 0 leaves the layout alone
+    eng::Ref<ui::RectTransform> panel;               // shrinks by `gap` while the targets are hidden
+    float gap = 0.0f;                                // canvas units; 0 leaves the layout alone
     std::vector<eng::Ref<ui::RectTransform>> above;  // move down by gap / 2
     std::vector<eng::Ref<ui::RectTransform>> below;  // move up by gap / 2
 

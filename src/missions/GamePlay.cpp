@@ -19,8 +19,8 @@
 #include "state/ConfigKeys.h"
 #include "state/GameManager.h"
 #include "state/Keys.h"
-#include "state/SoundCall.h"
 #include "state/RewardLedger.h"
+#include "state/SoundCall.h"
 
 namespace game {
 

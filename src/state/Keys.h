@@ -33,10 +33,14 @@ inline constexpr const char* RewardPending = "RewardPending";
 inline constexpr const char* RewardPendingCash = "RewardPendingCash";
 inline constexpr const char* RewardPendingWhat = "RewardPendingWhat";
 
-inline std::string gun(int gun) { return "Gun" + std::to_string(gun); }
+inline std::string gun(int gun) {
+    return "Gun" + std::to_string(gun);
+}
 inline std::string gunSkin(int gun, int skin) {
     return "Gun" + std::to_string(gun) + "gunSkin" + std::to_string(skin);
 }
-inline std::string chapter(int chapter) { return "Chapter" + std::to_string(chapter); }
+inline std::string chapter(int chapter) {
+    return "Chapter" + std::to_string(chapter);
+}
 
 }  // namespace game::keys

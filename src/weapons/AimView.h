@@ -33,29 +33,29 @@ class AimView : public eng::Component {
 public:
     eng::Ref<kits::GunHanddle> guns;
     eng::Ref<kits::FirstPersonController> controller;
-    eng::Ref<render::Camera> weaponCamera;  // switched off while looking through a scope
-    eng::Ref<eng::GameObject> crosshair;    // shown at the hip
-    eng::Ref<eng::GameObject> aimDot;       // shown while aiming down sights
-    eng::Ref<eng::GameObject> scopeOverlay; // shown through a scope
-    eng::Ref<ui::Image> scopeImage;         // takes the gun's reticle
+    eng::Ref<render::Camera> weaponCamera;                   // switched off while looking through a scope
+    eng::Ref<eng::GameObject> crosshair;                     // shown at the hip
+    eng::Ref<eng::GameObject> aimDot;                        // shown while aiming down sights
+    eng::Ref<eng::GameObject> scopeOverlay;                  // shown through a scope
+    eng::Ref<ui::Image> scopeImage;                          // takes the gun's reticle
     std::vector<eng::Ref<ui::RectTransform>> holdOverMarks;  // one per marked distance
-    eng::Ref<eng::GameObject> breathBar;    // shown while the breath is held or coming back
-    eng::Ref<ui::Image> breathFill;         // a filled image: the breath left
-    float raiseTime = 0.2f;    // seconds from the hip to the eye
-    float breathHold = 4.0f;   // seconds the breath can be held
-    float breathRecover = 3.0f;  // seconds from empty to full again
-    float steadyShare = 0.12f;   // share of the sway left while the breath is held
-    float winded = 1.8f;         // sway multiplier while out of breath
+    eng::Ref<eng::GameObject> breathBar;                     // shown while the breath is held or coming back
+    eng::Ref<ui::Image> breathFill;                          // a filled image: the breath left
+    float raiseTime = 0.2f;                                  // seconds from the hip to the eye
+    float breathHold = 4.0f;                                 // seconds the breath can be held
+    float breathRecover = 3.0f;                              // seconds from empty to full again
+    float steadyShare = 0.12f;  // share of the sway left while the breath is held
+    float winded = 1.8f;        // sway multiplier while out of breath
 
     static void bind(eng::Binder<AimView>& b);
     void update() override;
     void onDisable() override;
 
-    float raise() const { return raise_; }       // 0 at the hip, 1 at the eye
+    float raise() const { return raise_; }  // 0 at the hip, 1 at the eye
     bool inScope() const { return inScope_; }
     bool holdingBreath() const { return holding_; }
     bool outOfBreath() const { return winded_; }
-    float breath() const { return breath_; }     // 1 full, 0 spent
+    float breath() const { return breath_; }        // 1 full, 0 spent
     eng::vec2 swayOffset() const { return sway_; }  // degrees: yaw, pitch
 
     // The canvas units below the reticle's centre at which a bullet of `gun` lands at `distance`

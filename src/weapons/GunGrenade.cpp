@@ -2,13 +2,13 @@
 
 #include "platform/anim/AnimComponents.h"
 #include "platform/engine/Log.h"
+#include "platform/kits/BulletKit.h"
+#include "platform/kits/FpsKit.h"
 #include "platform/kits/GrenadeThrower.h"
 #include "platform/kits/Gun.h"
 #include "platform/kits/GunHanddle.h"
 #include "platform/kits/PlayHold.h"
 #include "platform/kits/WeaponSelector.h"
-#include "platform/kits/FpsKit.h"
-#include "platform/kits/BulletKit.h"
 #include "weapons/knife.h"
 
 namespace game {

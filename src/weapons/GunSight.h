@@ -15,7 +15,7 @@ namespace game {
 
 class GunSight : public eng::Component {
 public:
-    std::shared_ptr<assets::Sprite> scope;     // the reticle drawn over the view; empty: iron sights
+    std::shared_ptr<assets::Sprite> scope;      // the reticle drawn over the view; empty: iron sights
     eng::vec3 aimPosition{0.0f, -0.12f, 0.6f};  // local position when raised to the eye
     std::vector<float> zoomSteps;  // fields of view (degrees) the wheel steps through, widest first
     float sway = 0.5f;             // degrees the aim wanders through the scope while breathing

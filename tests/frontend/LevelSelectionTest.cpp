@@ -253,9 +253,9 @@ TEST_F(LevelSelectionTest, StartPlaysTheStoryLevelOrTheWavesLevelInItsWavesScene
         std::string scene;
     };
     // A waves level plays where a waves mission's Next would take it.
-    for (const Case& c : {Case{"StoryMode", 2, "GamePlay SandStorm"},
-                          Case{"WavesMode", 2, *game::GamePlay::wavesScene(2)},
-                          Case{"WavesMode", 4, *game::GamePlay::wavesScene(4)}}) {
+    for (const Case& c :
+         {Case{"StoryMode", 2, "GamePlay SandStorm"}, Case{"WavesMode", 2, *game::GamePlay::wavesScene(2)},
+          Case{"WavesMode", 4, *game::GamePlay::wavesScene(4)}}) {
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.level));
         newRun();
         show(4);
@@ -282,7 +282,8 @@ TEST_F(LevelSelectionTest, EveryBriefingTellsTheMissionItsStartPlays) {
         std::vector<std::string> out;
         for (const auto& o : doc["objects"])
             if (o.value("prefab", "") == "MissionHUD")
-                for (const auto& s : o["overrides"]["GamePlay"]["_levelStats"]) out.push_back(s["LevelStory"]);
+                for (const auto& s : o["overrides"]["GamePlay"]["_levelStats"])
+                    out.push_back(s["LevelStory"]);
         return out;
     };
     std::ifstream tableFile(test::assetsDir() / "missions" / "levels.json");
@@ -292,7 +293,8 @@ TEST_F(LevelSelectionTest, EveryBriefingTellsTheMissionItsStartPlays) {
     step();
     int checked = 0;
     for (int mode : {0, 1}) {
-        click(mode == 0 ? "Canvas/LevelSelection/Choices/StoryMode" : "Canvas/LevelSelection/Choices/WavesMode");
+        click(mode == 0 ? "Canvas/LevelSelection/Choices/StoryMode"
+                        : "Canvas/LevelSelection/Choices/WavesMode");
         for (int n = 0; n < 20; ++n) {
             SCOPED_TRACE((mode == 0 ? "story level " : "waves level ") + std::to_string(n));
             std::string scene = "GamePlay SandStorm";

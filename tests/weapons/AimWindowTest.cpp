@@ -10,16 +10,16 @@
 #include <string>
 
 #include "app/RegisterAll.h"
+#include "creatures/DamageManager.h"
 #include "platform/engine/Settings.h"
 #include "platform/kits/Gun.h"
 #include "platform/kits/GunHanddle.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Window.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Testing.h"
 #include "support/TestWorld.h"
 #include "weapons/AimView.h"
-#include "creatures/DamageManager.h"
-#include "platform/ui/RectTransform.h"
 
 namespace {
 
@@ -63,7 +63,8 @@ protected:
     }
     const render::Capture& shot(const std::string& name) {
         std::filesystem::path png;
-        if (const char* dir = std::getenv("HUNT_SHOT_DIR")) png = std::filesystem::path(dir) / (name + ".png");
+        if (const char* dir = std::getenv("HUNT_SHOT_DIR"))
+            png = std::filesystem::path(dir) / (name + ".png");
         window->requestCapture(png);
         world.step();
         return window->lastCapture();
@@ -125,7 +126,8 @@ TEST_F(AimWindow, CrosshairAtTheHipSightsRaisedEachScopeAndAKillsMarkerAndReport
             aim(true);
             run(0.8);
             ASSERT_TRUE(view.inScope());
-            const render::Capture& pic = shot("scope_" + guns.guns[size_t(g)]->gameObject().name() + "_" + tag);
+            const render::Capture& pic =
+                shot("scope_" + guns.guns[size_t(g)]->gameObject().name() + "_" + tag);
             EXPECT_FALSE(world.get<render::Camera>("Player/MainCamera/WeaponCamera").enabled());
             EXPECT_FALSE(world.find("Player/WeaponHUD/Crosshair").activeInHierarchy());
             // Black beside the lens and in its corners; the hunt seen through the lens.
@@ -163,7 +165,8 @@ TEST_F(AimWindow, CrosshairAtTheHipSightsRaisedEachScopeAndAKillsMarkerAndReport
         EXPECT_GE(report.x, 0.0f);
         EXPECT_LE(report.xMax(), float(s.w));
         EXPECT_GT(report.x, cx + s.h * 0.06f) << "clear of the crosshair";
-        const ui::Rect ammo = ui::screenRectOf(world.find("Player/WeaponHUD/WeaponShade"), float(s.w), float(s.h));
+        const ui::Rect ammo =
+            ui::screenRectOf(world.find("Player/WeaponHUD/WeaponShade"), float(s.w), float(s.h));
         EXPECT_FALSE(report.yMax() > ammo.y && report.xMax() > ammo.x) << "clear of the ammunition block";
     }
 }

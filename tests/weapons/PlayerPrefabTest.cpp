@@ -160,8 +160,10 @@ TEST_F(PlayerPrefabTest, NoShotStrikeOrThrowWhilePlayIsHeld) {
     };
     std::unique_ptr<ads::Mediation> mediation;
     const Case cases[] = {
-        {"the pause (time stands still)", [] { eng::Time::setTimeScale(0); }, [] { eng::Time::setTimeScale(1); }},
-        {"a dialog to click", [&] { w.find("Dialog").setActive(true); }, [&] { w.find("Dialog").setActive(false); }},
+        {"the pause (time stands still)", [] { eng::Time::setTimeScale(0); },
+         [] { eng::Time::setTimeScale(1); }},
+        {"a dialog to click", [&] { w.find("Dialog").setActive(true); },
+         [&] { w.find("Dialog").setActive(false); }},
         {"a full-screen ad",
          [&] {
              ads::MediationConfig config;

@@ -137,7 +137,7 @@ private:
     double bannerTimer_ = 0.0;
     AdView banner_{AdSize::Banner};
     std::deque<std::function<void()>> queue_;
-    double clock_ = 0.0;                // real seconds ticked
+    double clock_ = 0.0;                 // real seconds ticked
     double lastFullScreenEnd_ = -1e300;  // clock_ when the last full-screen ad went
     std::string placement_;
 };

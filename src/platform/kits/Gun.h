@@ -42,7 +42,7 @@ public:
     int hitForce = 200;
     float blastRadius = 10.0f;  // animals within this distance of a struck point are provoked
     float range = 1000.0f;
-    float bulletSpeed = 0.0f;  // 0: hitscan
+    float bulletSpeed = 0.0f;    // 0: hitscan
     float bulletGravity = 0.0f;  // units/s^2 a travelling bullet falls by (a rifle's drop at range)
     int penetration = 0;
     float spread = 0.0f;         // largest sideways and upward offset of a shot's direction

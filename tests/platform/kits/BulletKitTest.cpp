@@ -211,10 +211,12 @@ TEST_F(BulletKitTest, ABulletWithGravityFallsAlongItsArcAsTheDropFormulaSays) {
     struct Case {
         float speed, gravity, distance;
     };
-    for (const Case c : {Case{300, 9.81f, 60}, Case{300, 9.81f, 150}, Case{400, 9.81f, 150}, Case{120, 9.81f, 90}}) {
+    for (const Case c :
+         {Case{300, 9.81f, 60}, Case{300, 9.81f, 150}, Case{400, 9.81f, 150}, Case{120, 9.81f, 90}}) {
         SCOPED_TRACE(std::to_string(c.speed) + " u/s over " + std::to_string(c.distance));
-        ASSERT_TRUE(scene(R"({"name": "Wall", "position": [0, 0, )" + std::to_string(c.distance) +
-                          R"(], "components": [{"type": "BoxCollider", "size": [20, 60, 0.2]}, {"type": "RecordingZone"}]})"));
+        ASSERT_TRUE(scene(
+            R"({"name": "Wall", "position": [0, 0, )" + std::to_string(c.distance) +
+            R"(], "components": [{"type": "BoxCollider", "size": [20, 60, 0.2]}, {"type": "RecordingZone"}]})"));
         w.step();
         kits::BulletSettings s;
         s.speed = c.speed;
