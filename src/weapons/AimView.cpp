@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "creatures/DamageManager.h"
 #include "platform/kits/Bullet.h"
 #include "platform/kits/FirstPersonController.h"
 #include "platform/kits/Gun.h"
@@ -34,6 +35,8 @@ void AimView::bind(eng::Binder<AimView>& b) {
     b.field("breathRecover", &AimView::breathRecover);
     b.field("steadyShare", &AimView::steadyShare);
     b.field("winded", &AimView::winded);
+    b.field("shakeDistance", &AimView::shakeDistance);
+    b.field("shakeStrength", &AimView::shakeStrength);
 }
 
 namespace {
@@ -125,7 +128,9 @@ void AimView::update() {
     } else {
         wanted = sway_;
     }
-    applySway(wanted);
+    sway_ = wanted;
+    updateShake(dt);
+    applyOffset();
 
     if (inScope_) {
         const render::Camera* cam = gun ? gun->normalCamera.get() : nullptr;
@@ -133,12 +138,37 @@ void AimView::update() {
     }
 }
 
-void AimView::applySway(const eng::vec2& wanted) {
-    const eng::vec2 by = wanted - sway_;
-    sway_ = wanted;
+void AimView::applyOffset() {
+    const eng::vec2 total = sway_ + shake_;
+    const eng::vec2 by = total - applied_;
+    applied_ = total;
     if (by == eng::vec2(0.0f)) return;
     // Only the change is handed to the controller, so the player's own look is kept as it is.
     if (kits::FirstPersonController* c = controller.get()) c->setLook(c->yaw() + by.x, c->pitch() + by.y);
+}
+
+void AimView::updateShake(float dt) {
+    if (dt <= 0) return;
+    // The animals are looked through a few times a second, not every frame.
+    scanIn_ -= dt;
+    if (scanIn_ <= 0) {
+        scanIn_ = 0.1f;
+        nearestCharge_ = 1e30f;
+        const eng::vec3 me = transform().position();
+        for (const DamageManager* d : eng::findObjectsOfType<DamageManager>())
+            if (d->attack && !d->isDead())
+                nearestCharge_ = std::min(nearestCharge_, glm::length(d->transform().position() - me));
+    }
+    const float near =
+        shakeDistance > 0 ? std::clamp(1.0f - nearestCharge_ / shakeDistance, 0.0f, 1.0f) : 0.0f;
+    if (near <= 0) {
+        shake_ = eng::vec2(0.0f);
+        shakeClock_ = 0.0f;
+        return;
+    }
+    shakeClock_ += dt;
+    const float t = shakeClock_;
+    shake_ = shakeStrength * near * near * eng::vec2(std::sin(t * 31.0f), std::sin(t * 23.0f + 1.3f) * 0.7f);
 }
 
 void AimView::showScope(bool on, const GunSight* sight) {
@@ -184,7 +214,8 @@ void AimView::placeMarks(const kits::Gun* gun, const GunSight* sight, float fov)
 
 void AimView::onDisable() {
     if (inScope_) showScope(false, nullptr);
-    applySway(eng::vec2(0.0f));
+    sway_ = shake_ = eng::vec2(0.0f);
+    applyOffset();
     raise_ = 0.0f;
 }
 

@@ -6,6 +6,9 @@
 // for `breathHold` seconds; out of breath, the sway is stronger until the breath is back. The mouse
 // wheel steps the scope's zoom ("Mouse ScrollWheel" axis; away from the player zooms in).
 //
+// A charging animal close by shakes the view (stronger the closer it comes, within
+// `shakeDistance`), whatever is in the hands.
+//
 // Guns without a scope aim down their sights: raised, zoomed by the gun, a small dot in place of the
 // crosshair. The knife (no gun in the hands) shows nothing of it.
 #include <vector>
@@ -44,8 +47,10 @@ public:
     float raiseTime = 0.2f;                                  // seconds from the hip to the eye
     float breathHold = 4.0f;                                 // seconds the breath can be held
     float breathRecover = 3.0f;                              // seconds from empty to full again
-    float steadyShare = 0.12f;  // share of the sway left while the breath is held
-    float winded = 1.8f;        // sway multiplier while out of breath
+    float steadyShare = 0.12f;    // share of the sway left while the breath is held
+    float winded = 1.8f;          // sway multiplier while out of breath
+    float shakeDistance = 15.0f;  // a charge nearer than this shakes the view
+    float shakeStrength = 0.8f;   // degrees of shake with the animal at the player
 
     static void bind(eng::Binder<AimView>& b);
     void update() override;
@@ -57,13 +62,16 @@ public:
     bool outOfBreath() const { return winded_; }
     float breath() const { return breath_; }        // 1 full, 0 spent
     eng::vec2 swayOffset() const { return sway_; }  // degrees: yaw, pitch
+    eng::vec2 shakeOffset() const { return shake_; }
+    float nearestCharge() const { return nearestCharge_; }  // units; very large with none
 
     // The canvas units below the reticle's centre at which a bullet of `gun` lands at `distance`
     // on a screen `canvasHeight` units high with a vertical field of view of `fov` degrees.
     static float holdOverOffset(const kits::Gun& gun, float distance, float fov, float canvasHeight);
 
 private:
-    void applySway(const eng::vec2& wanted);
+    void applyOffset();
+    void updateShake(float dt);
     void showScope(bool on, const GunSight* sight);
     void placeMarks(const kits::Gun* gun, const GunSight* sight, float fov);
 
@@ -74,6 +82,11 @@ private:
     float breath_ = 1.0f;
     float swayClock_ = 0.0f;
     eng::vec2 sway_{0.0f};
+    eng::vec2 shake_{0.0f};
+    eng::vec2 applied_{0.0f};  // the look offset handed to the controller so far
+    float shakeClock_ = 0.0f;
+    float scanIn_ = 0.0f;
+    float nearestCharge_ = 1e30f;
     eng::Ref<kits::Gun> lastGun_;
 };
 
