@@ -8,7 +8,7 @@
 
 Every scene is one GamePlay mission (the MissionHUD prefab) with twenty levels: a level object,
 its record, its spawn point. The tables are assets: the levels (stories, story levels' records,
-waves tiers and pay) in assets/missions/levels.json, which the level screen and the game share, and
+waves plans, tiers and pay) in assets/missions/levels.json, which the level screen and the game share, and
 each scene's look, seed, opening and camp in assets/missions/scenes.json. Props stand on the terrain
 as the engine builds it: its heights come from the engine's own code through the terrain probe
 (tools/terrain_probe.cpp, built as build/tools/hunt_terrain), so trees, rocks and animals stand on
@@ -519,15 +519,21 @@ WAVE_TIERS = LEVEL_TABLE["waves"]["tiers"]  # per scene and tier, the templates 
 WAVE_PAY = LEVEL_TABLE["waves"]["pay"]  # level n pays first + step * n
 
 
+WAVE_PLAN = LEVEL_TABLE["waves"]["plan"]  # per level, in every waves scene
+if len(WAVE_PLAN) != LEVELS:
+    raise SystemExit(f"the waves plan has {len(WAVE_PLAN)} levels, not {LEVELS}")
+
+
 def wave_plan(i):
-    """Waves, sizes, cap, delays and how long a copy stays for level i (harder as i grows)."""
-    waves = 2 + i // 6                     # 2 .. 5 waves
-    first = 3 + i // 5                     # 3 .. 6 targets in the first wave
-    sizes = [first + k for k in range(waves)]
-    cap = 2 + i // 5                       # 2 .. 5 live at once
-    delay = 3 if i < 8 else 2              # seconds from a free slot to the next copy
-    life = 30 - i // 2                     # seconds a copy stays: killed or not, then it is gone
-    return sizes, cap, delay, life
+    """Waves (animals in each), how many at once, delays, how long a copy stays and the kills for
+    level i, from the table; a plan that cannot be played stops the build with its level named."""
+    p = WAVE_PLAN[i]
+    sizes, cap, delay, life, kill = list(p["waves"]), p["live"], p["delay"], p["stay"], p["kills"]
+    if not sizes or min(sizes) < 1 or cap < 1 or delay <= 0 or life <= 0:
+        raise SystemExit(f"waves level {i}: the plan needs waves of one animal or more, live >= 1, delay and stay > 0")
+    if not 1 <= kill <= sum(sizes):
+        raise SystemExit(f"waves level {i}: {kill} kills of {sum(sizes)} animals cannot be made")
+    return sizes, cap, delay, life, kill
 
 
 def simulate(sizes, cap, start, delay, life):
@@ -569,11 +575,9 @@ def banners():
 
 
 def wave_level(scene, i, terrain, rng, clear, spawn, yaw_hint, hunt_active, enemies):
-    sizes, cap, delay, life = wave_plan(i)
+    sizes, cap, delay, life, kill = wave_plan(i)
     tier = min(i // 4, len(WAVE_TIERS[scene]) - 1)
     kinds = WAVE_TIERS[scene][tier]
-    total = sum(sizes)
-    kill = max(2, int(total * 0.6 + 0.5))
     sx, sz = spawn
     yaw, centre, spots = find_ground(terrain, rng, clear, (sx, sz), yaw_hint, 36, 12, 5)
     clear.circle(sx, sz, 6)
