@@ -23,6 +23,7 @@ import json
 import math
 import os
 import random
+import re
 import resource
 import subprocess
 import sys
@@ -519,6 +520,22 @@ WAVE_TIERS = LEVEL_TABLE["waves"]["tiers"]  # per scene and tier, the templates 
 WAVE_PAY = LEVEL_TABLE["waves"]["pay"]  # level n pays first + step * n
 
 
+# The words a story may use for each animal; a waves story that speaks of an animal its level's
+# tier does not send would promise the player what never comes.
+STORY_WORDS = {"Deer": r"deer", "Stag": r"stags?", "Wolf": r"wolf|wolves|packs?", "Bear": r"bears?",
+               "Lion": r"lions?|prides?", "Rhinoceros": r"rhinos?|rhinoceros", "Elephant": r"elephants?"}
+
+
+def check_wave_stories():
+    for scene, stories in WAVE_STORIES.items():
+        for i, story in enumerate(stories):
+            kinds = WAVE_TIERS[scene][min(i // 4, len(WAVE_TIERS[scene]) - 1)]
+            for kind, words in STORY_WORDS.items():
+                if kind not in kinds and re.search(rf"\b({words})\b", story, re.IGNORECASE):
+                    raise SystemExit(f"{scene} waves level {i}: the story speaks of a {kind}, which its tier "
+                                     f"({', '.join(kinds)}) does not send")
+
+
 WAVE_PLAN = LEVEL_TABLE["waves"]["plan"]  # per level, in every waves scene
 if len(WAVE_PLAN) != LEVELS:
     raise SystemExit(f"the waves plan has {len(WAVE_PLAN)} levels, not {LEVELS}")
@@ -785,6 +802,7 @@ def main():
         i = sys.argv.index("--measure")
         measure(sys.argv[i + 1] if len(sys.argv) > i + 1 else os.path.join("build", "src", "app", "hunt"))
         return
+    check_wave_stories()
     for scene in MISSIONS:
         write(scene, gen_sandstorm(scene) if scene == LEVEL_TABLE["story"]["scene"] else gen_waves(scene))
     update_build_list()
