@@ -541,16 +541,28 @@ if len(WAVE_PLAN) != LEVELS:
     raise SystemExit(f"the waves plan has {len(WAVE_PLAN)} levels, not {LEVELS}")
 
 
+def check_wave_plan():
+    """Every row of the plan can be played: the spawner counts whole animals and seconds, so each
+    number is a whole one; a row that cannot be played stops the build with its level named."""
+    def whole(v, least):
+        return isinstance(v, int) and not isinstance(v, bool) and v >= least
+
+    for i, p in enumerate(WAVE_PLAN):
+        sizes = p.get("waves")
+        if not isinstance(sizes, list) or not sizes or not all(whole(n, 1) for n in sizes):
+            raise SystemExit(f"waves level {i}: the plan's waves must be a list of whole numbers of animals, 1 or more")
+        for key in ("live", "delay", "stay", "kills"):
+            if not whole(p.get(key), 1):
+                raise SystemExit(f"waves level {i}: the plan's {key} must be a whole number, 1 or more")
+        if p["kills"] > sum(sizes):
+            raise SystemExit(f"waves level {i}: {p['kills']} kills of {sum(sizes)} animals cannot be made")
+
+
 def wave_plan(i):
     """Waves (animals in each), how many at once, delays, how long a copy stays and the kills for
-    level i, from the table; a plan that cannot be played stops the build with its level named."""
+    level i, from the table (checked by check_wave_plan)."""
     p = WAVE_PLAN[i]
-    sizes, cap, delay, life, kill = list(p["waves"]), p["live"], p["delay"], p["stay"], p["kills"]
-    if not sizes or min(sizes) < 1 or cap < 1 or delay <= 0 or life <= 0:
-        raise SystemExit(f"waves level {i}: the plan needs waves of one animal or more, live >= 1, delay and stay > 0")
-    if not 1 <= kill <= sum(sizes):
-        raise SystemExit(f"waves level {i}: {kill} kills of {sum(sizes)} animals cannot be made")
-    return sizes, cap, delay, life, kill
+    return list(p["waves"]), p["live"], p["delay"], p["stay"], p["kills"]
 
 
 def simulate(sizes, cap, start, delay, life):
@@ -802,6 +814,7 @@ def main():
         i = sys.argv.index("--measure")
         measure(sys.argv[i + 1] if len(sys.argv) > i + 1 else os.path.join("build", "src", "app", "hunt"))
         return
+    check_wave_plan()
     check_wave_stories()
     for scene in MISSIONS:
         write(scene, gen_sandstorm(scene) if scene == LEVEL_TABLE["story"]["scene"] else gen_waves(scene))
