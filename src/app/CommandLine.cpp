@@ -1,20 +1,20 @@
 #include "app/CommandLine.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
 #include <cstring>
-#include <iterator>
+#include <string>
 #include <utility>
+
+#include <CLI/CLI.hpp>
 
 namespace app {
 
 namespace {
 template <class T>
-bool number(const char* s, T& out) {
-    const char* end = s + std::strlen(s);
-    auto [p, ec] = std::from_chars(s, end, out);
+bool number(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end;
 }
 
@@ -24,134 +24,117 @@ constexpr int kMaxFrames = 86400 * 60;
 // Scene names become file names ("NAME.json"); a longer one cannot name any file.
 constexpr std::size_t kMaxNameBytes = 250;
 
-// Options that take one text value and store it as given.
-constexpr std::pair<const char*, std::string CommandLine::*> kTextOptions[] = {
-    {"--bake-navmesh", &CommandLine::bakeNavmesh},
-    {"--scene", &CommandLine::scene},
-    {"--script", &CommandLine::script},
-    {"--data-dir", &CommandLine::dataDir},
-    {"--config", &CommandLine::configFile},
-    {"--assets", &CommandLine::assetsDir},
-    {"--screenshot", &CommandLine::screenshot},
+// Numbers arrive as text so that a bad one gets the game's own sentence, not the parser's.
+struct RawNumbers {
+    std::string frames, seconds, seed, screenshotFrame, size;
 };
+
+// Given on the command line: an empty value is still a bad value.
+bool given(const CLI::App& cli, const char* name) { return cli.count(name) > 0; }
+
+// The options, their help lines and where each value goes. CLI11 parses and writes the usage
+// text; the checks of the values below stay the game's.
+void describe(CLI::App& cli, CommandLine& c, RawNumbers& raw) {
+    cli.description("Hunter, a first-person hunting game. With no options it plays in a window.");
+    cli.set_help_flag("-h,--help", "print this text and exit");
+    cli.add_flag("--headless", c.headless, "run without a window or audio device, fixed 1/60 s frames");
+    cli.add_option("--scene", c.scene, "start in this scene (default: the first of assets/scenes/build.json)")
+        ->type_name("NAME");
+    cli.add_option("--frames", raw.frames, "headless: run N frames, then exit 0")->type_name("N");
+    cli.add_option("--seconds", raw.seconds, "headless: run S seconds of frames, then exit 0")->type_name("S");
+    cli.add_option("--script", c.script,
+                   "headless: run a scenario script (docs/scenarios.md); exit 1 on a failed check")
+        ->type_name("FILE");
+    cli.add_flag("--validate", c.validate, "load every scene in assets/scenes and report the bad ones");
+    cli.add_option("--bake-navmesh", c.bakeNavmesh,
+                   "build the scene's navigation mesh and write it beside the scene file")
+        ->type_name("SCENE");
+    cli.add_option("--data-dir", c.dataDir, "where progress is kept (default: $XDG_DATA_HOME/hunter)")
+        ->type_name("DIR");
+    cli.add_option("--config", c.configFile, "installation settings (default: config.json in the data folder)")
+        ->type_name("FILE");
+    cli.add_option("--set", c.overrides, "override one installation setting (repeatable)")
+        ->type_name("KEY=VALUE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cli.add_option("--seed", raw.seed, "seed of the random generator")->type_name("N");
+    cli.add_flag("--dev-keys", c.devKeys, "developer keys (Delete wipes all progress in the main menu)");
+    cli.add_option("--assets", c.assetsDir, "the assets folder")->type_name("DIR");
+    cli.add_option("--screenshot", c.screenshot,
+                   "window mode: save a PNG after --screenshot-frame frames, then exit")
+        ->type_name("FILE");
+    cli.add_option("--screenshot-frame", raw.screenshotFrame, "the frame of --screenshot (default 120)")
+        ->type_name("N");
+    cli.add_option("--size", raw.size, "window size (default 1280x720)")->type_name("WxH");
+}
+
+// The checks of each value, in the order of the old hand-written parser; empty when all hold.
+std::string check(const CLI::App& cli, CommandLine& c, const RawNumbers& raw) {
+    if (given(cli, "--frames")) {
+        int n = 0;
+        if (!number(raw.frames, n) || n < 0 || n > kMaxFrames)
+            return "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames);
+        c.frames = n;
+    }
+    if (given(cli, "--seconds")) {
+        double s = 0;
+        // from_chars takes "inf", "nan" and 1e308, none of which may reach the frame loop.
+        if (!number(raw.seconds, s) || !std::isfinite(s) || s < 0 || s > kMaxSeconds)
+            return "--seconds needs a number of seconds from 0 to " + std::to_string(int(kMaxSeconds));
+        c.seconds = s;
+    }
+    for (const std::string& o : c.overrides)
+        if (o.find('=') == std::string::npos) return "--set needs KEY=VALUE";
+    if (given(cli, "--seed")) {
+        uint64_t s = 0;
+        if (!number(raw.seed, s)) return "--seed needs a whole number";
+        c.seed = s;
+    }
+    if (given(cli, "--screenshot-frame") &&
+        (!number(raw.screenshotFrame, c.screenshotFrame) || c.screenshotFrame < 1 || c.screenshotFrame > kMaxFrames))
+        return "--screenshot-frame needs a whole number from 1 to " + std::to_string(kMaxFrames);
+    if (given(cli, "--size")) {
+        const std::string& s = raw.size;
+        auto x = s.find('x');
+        if (x == std::string::npos || !number(s.substr(0, x), c.width) || !number(s.substr(x + 1), c.height) ||
+            c.width < 320 || c.height < 200 || c.width > 16384 || c.height > 16384)
+            return "--size needs WIDTHxHEIGHT, from 320x200 to 16384x16384";
+    }
+    for (const auto& [name, text] : {std::pair{"--scene", &c.scene}, std::pair{"--bake-navmesh", &c.bakeNavmesh}})
+        if (text->size() > kMaxNameBytes || text->find('/') != std::string::npos)
+            return std::string(name) + " needs a scene name (no '/', at most " + std::to_string(kMaxNameBytes) +
+                   " bytes)";
+    if ((c.frames || c.seconds || !c.script.empty()) && !c.headless)
+        return "--frames, --seconds and --script need --headless";
+    if (c.frames && c.seconds) return "give --frames or --seconds, not both";
+    return {};
+}
 }  // namespace
 
-const char* usage() {
-    return "usage: hunt [options]\n"
-           "  (no options)          play in a window\n"
-           "  --headless            run without a window or audio device, fixed 1/60 s frames\n"
-           "  --scene NAME          start in this scene (default: the first of assets/scenes/build.json)\n"
-           "  --frames N            headless: run N frames, then exit 0\n"
-           "  --seconds S           headless: run S seconds of frames, then exit 0\n"
-           "  --script FILE         headless: run a scenario script (docs/scenarios.md); exit 1 on a failed "
-           "check\n"
-           "  --validate            load every scene in assets/scenes and report the bad ones\n"
-           "  --bake-navmesh SCENE  build the scene's navigation mesh and write it beside the scene file\n"
-           "  --data-dir DIR        where progress is kept (default: $XDG_DATA_HOME/hunter)\n"
-           "  --config FILE         installation settings (default: config.json in the data folder)\n"
-           "  --set KEY=VALUE       override one installation setting\n"
-           "  --seed N              seed of the random generator\n"
-           "  --dev-keys            developer keys (Delete wipes all progress in the main menu)\n"
-           "  --assets DIR          the assets folder\n"
-           "  --screenshot FILE     window mode: save a PNG after --screenshot-frame frames (default 120), "
-           "then exit\n"
-           "  --size WxH            window size (default 1280x720)\n";
+std::string usage() {
+    CLI::App cli("", "hunt");
+    CommandLine c;
+    RawNumbers raw;
+    describe(cli, c, raw);
+    return cli.help();
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error) {
+    CLI::App cli("", "hunt");
     CommandLine c;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                error = std::string(name) + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        const auto text = std::find_if(std::begin(kTextOptions), std::end(kTextOptions),
-                                       [&](const auto& o) { return a == o.first; });
-        if (text != std::end(kTextOptions)) {
-            const char* v = value(text->first);
-            if (!v) return std::nullopt;
-            c.*(text->second) = v;
-        } else if (a == "--headless") {
-            c.headless = true;
-        } else if (a == "--validate") {
-            c.validate = true;
-        } else if (a == "--dev-keys") {
-            c.devKeys = true;
-        } else if (a == "--help" || a == "-h") {
-            c.help = true;
-        } else if (a == "--frames") {
-            const char* v = value("--frames");
-            int n = 0;
-            if (!v || !number(v, n) || n < 0 || n > kMaxFrames) {
-                if (v) error = "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames);
-                return std::nullopt;
-            }
-            c.frames = n;
-        } else if (a == "--seconds") {
-            const char* v = value("--seconds");
-            double s = 0;
-            // from_chars takes "inf", "nan" and 1e308, none of which may reach the frame loop.
-            if (!v || !number(v, s) || !std::isfinite(s) || s < 0 || s > kMaxSeconds) {
-                if (v) error = "--seconds needs a number of seconds from 0 to " + std::to_string(int(kMaxSeconds));
-                return std::nullopt;
-            }
-            c.seconds = s;
-        } else if (a == "--set") {
-            const char* v = value("--set");
-            if (!v) return std::nullopt;
-            if (!std::strchr(v, '=')) {
-                error = "--set needs KEY=VALUE";
-                return std::nullopt;
-            }
-            c.overrides.emplace_back(v);
-        } else if (a == "--seed") {
-            const char* v = value("--seed");
-            uint64_t s = 0;
-            if (!v || !number(v, s)) {
-                if (v) error = "--seed needs a whole number";
-                return std::nullopt;
-            }
-            c.seed = s;
-        } else if (a == "--screenshot-frame") {
-            const char* v = value("--screenshot-frame");
-            if (!v || !number(v, c.screenshotFrame) || c.screenshotFrame < 1 || c.screenshotFrame > kMaxFrames) {
-                if (v) error = "--screenshot-frame needs a whole number from 1 to " + std::to_string(kMaxFrames);
-                return std::nullopt;
-            }
-        } else if (a == "--size") {
-            const char* v = value("--size");
-            if (!v) return std::nullopt;
-            std::string s = v;
-            auto x = s.find('x');
-            if (x == std::string::npos || !number(s.substr(0, x).c_str(), c.width) ||
-                !number(s.substr(x + 1).c_str(), c.height) || c.width < 320 || c.height < 200 || c.width > 16384 ||
-                c.height > 16384) {
-                error = "--size needs WIDTHxHEIGHT, from 320x200 to 16384x16384";
-                return std::nullopt;
-            }
-        } else {
-            error = "unknown option \"" + a + "\"";
-            return std::nullopt;
-        }
-    }
-    for (const auto& [name, text] : {std::pair{"--scene", &c.scene}, std::pair{"--bake-navmesh", &c.bakeNavmesh}})
-        if (text->size() > kMaxNameBytes || text->find('/') != std::string::npos) {
-            error = std::string(name) + " needs a scene name (no '/', at most " + std::to_string(kMaxNameBytes) +
-                    " bytes)";
-            return std::nullopt;
-        }
-    if ((c.frames || c.seconds || !c.script.empty()) && !c.headless) {
-        error = "--frames, --seconds and --script need --headless";
+    RawNumbers raw;
+    describe(cli, c, raw);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        c.help = true;
+        return c;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
         return std::nullopt;
     }
-    if (c.frames && c.seconds) {
-        error = "give --frames or --seconds, not both";
-        return std::nullopt;
-    }
+    error = check(cli, c, raw);
+    if (!error.empty()) return std::nullopt;
     return c;
 }
 

@@ -28,6 +28,7 @@ struct CommandLine {
 
 // Parses argv; on a bad argument returns nothing and writes the reason to `error`.
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error);
-const char* usage();
+// The usage text (CLI11 writes it from the options' help lines).
+std::string usage();
 
 }  // namespace app

@@ -125,6 +125,14 @@ int run(int argc, char** argv) {
 
     app::registerAllTypes();
     eng::Engine engine(options);
+    // Told as the run ends, whichever way it ends: by then every part that reads a setting has.
+    struct UnreadSettings {
+        const eng::Config& config;
+        ~UnreadSettings() {
+            for (const std::string& key : config.unreadOverrides())
+                std::cerr << "hunt: --set " << key << ": no part of the game read this setting\n";
+        }
+    } unread{engine.config()};
 
     if (cmd.validate) return validateAll(engine);
     if (!cmd.bakeNavmesh.empty()) {

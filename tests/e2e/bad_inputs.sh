@@ -65,6 +65,13 @@ check 1 "no start scene" --headless --frames 2 --assets "$damaged" --data-dir "$
 check 1 "unknown prefab \"$long\"" --validate --assets "$damaged" --data-dir "$d"
 check 1 "build.json\" is not a file" --validate --assets "$damaged" --data-dir "$d"
 check 1 "cannot start in scene \"LongPrefab\"" --headless --frames 1 --scene LongPrefab --assets "$damaged" --data-dir "$d"
+# A --set that nothing reads is told (the run goes on); one that is read is not (loopback only).
+check 0 "hunt: --set web.timeoutt: no part of the game read this setting" --headless --frames 1 --set web.timeoutt=5 --data-dir "$d"
+check 0 "" --headless --frames 1 --set geo.lookupUrl=http://127.0.0.1:9/json.gp --data-dir "$d"
+if grep -qF -- "--set geo.lookupUrl" "$work/err"; then
+    echo "FAIL: --set geo.lookupUrl, which the promo loader reads, was reported as unread"
+    fails=$((fails + 1))
+fi
 
 echo "$passes passed, $fails failed"
 [ "$fails" = 0 ]

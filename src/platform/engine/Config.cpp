@@ -60,17 +60,31 @@ bool Config::loadText(std::string_view text, const std::string& source) {
 bool Config::applyOverride(std::string_view assignment) {
     const size_t eq = assignment.find('=');
     if (eq == std::string_view::npos || eq == 0) return false;
-    values_[std::string(assignment.substr(0, eq))] = std::string(assignment.substr(eq + 1));
+    std::string key(assignment.substr(0, eq));
+    values_[key] = std::string(assignment.substr(eq + 1));
+    overridden_.insert(std::move(key));
     return true;
 }
 
+std::map<std::string, std::string>::const_iterator Config::find(std::string_view key) const {
+    if (asked_.find(key) == asked_.end()) asked_.emplace(key);
+    return values_.find(std::string(key));
+}
+
+std::vector<std::string> Config::unreadOverrides() const {
+    std::vector<std::string> unread;
+    for (const std::string& k : overridden_)
+        if (asked_.find(k) == asked_.end()) unread.push_back(k);
+    return unread;
+}
+
 std::string Config::getString(std::string_view key, std::string_view def) const {
-    auto it = values_.find(std::string(key));
+    auto it = find(key);
     return it == values_.end() ? std::string(def) : it->second;
 }
 
 double Config::getNumber(std::string_view key, double def) const {
-    auto it = values_.find(std::string(key));
+    auto it = find(key);
     if (it == values_.end()) return def;
     double v = 0;
     const std::string& s = it->second;
@@ -83,7 +97,7 @@ double Config::getNumber(std::string_view key, double def) const {
 }
 
 bool Config::getBool(std::string_view key, bool def) const {
-    auto it = values_.find(std::string(key));
+    auto it = find(key);
     if (it == values_.end()) return def;
     if (it->second == "true" || it->second == "1" || it->second == "yes") return true;
     if (it->second == "false" || it->second == "0" || it->second == "no") return false;

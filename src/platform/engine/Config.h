@@ -5,8 +5,10 @@
 // --set key=value on the command line say. Values are kept as text.
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -25,14 +27,22 @@ public:
     bool applyOverride(std::string_view assignment);
     void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
 
-    bool has(std::string_view key) const { return values_.count(std::string(key)) != 0; }
+    bool has(std::string_view key) const { return find(key) != values_.end(); }
     std::string getString(std::string_view key, std::string_view def = {}) const;
     double getNumber(std::string_view key, double def) const;
     bool getBool(std::string_view key, bool def) const;
     const std::map<std::string, std::string>& values() const { return values_; }
 
+    // Keys given with applyOverride that nothing has asked for (has or get) so far, in key
+    // order: a typo in a --set is told rather than silently ignored.
+    std::vector<std::string> unreadOverrides() const;
+
 private:
+    std::map<std::string, std::string>::const_iterator find(std::string_view key) const;
+
     std::map<std::string, std::string> values_;
+    std::set<std::string> overridden_;
+    mutable std::set<std::string, std::less<>> asked_;  // every key looked up, found or not
 };
 
 }  // namespace eng
