@@ -7,6 +7,7 @@
 #include "creatures/ScoreManager.h"
 #include "creatures/ShotFeedback.h"
 #include "missions/GamePlay.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/kits/CharacterMotor.h"
@@ -20,11 +21,11 @@ namespace {
 
 // The player's blood overlay, through the FPS kit's first-person controller. Kept in one place
 // so that the way the overlay is reached can change without touching the charge.
-void showPlayerBloodOverlay() {
+void showPlayerBloodOverlay(const DamageManager& from) {
     if (kits::FirstPersonController* c = kits::FirstPersonController::instance.get())
         c->showBloodOverlay();
     else
-        eng::Log::error("DamageManager: no first-person controller to show the blood overlay");
+        eng::setupError(from, "no first-person controller to show the blood overlay");
 }
 
 // The player as the animals find it: the object that carries the character motor.
@@ -77,7 +78,7 @@ DeerAi* DamageManager::behaviour() {
 
 void DamageManager::start() {
     _deerAi = getComponent<DeerAi>();
-    if (!_deerAi) eng::Log::error("DamageManager: \"" + gameObject().name() + "\" has no DeerAi");
+    if (!_deerAi) eng::setupError(*this, "has no DeerAi");
 }
 
 void DamageManager::update() {
@@ -117,7 +118,7 @@ bool DamageManager::reachPlayerCheck() {
     eng::GameObject* a = AttackAnimal.get();
     eng::GameObject* p = Player.get();
     if (!a || !p) {
-        eng::Log::error("DamageManager: \"" + gameObject().name() + "\" charges without " +
+        eng::setupError(*this, std::string("charges without ") +
                         (a ? "a Player" : "an AttackAnimal") + "; the charge ends");
         attack = false;
         return false;
@@ -127,7 +128,7 @@ bool DamageManager::reachPlayerCheck() {
     // One overlay and one time over per animal, however often it is provoked again meanwhile.
     if (!reached_) {
         reached_ = true;
-        showPlayerBloodOverlay();
+        showPlayerBloodOverlay(*this);
         startRoutine(wait());
     }
     return true;
@@ -171,7 +172,7 @@ void DamageManager::Dead(int suffix) {
     if (GamePlay* g = eng::findObjectOfType<GamePlay>())
         g->UpdateKills(animalName);
     else
-        eng::Log::error("DamageManager: no mission controller to report the kill of \"" + animalName + "\"");
+        eng::setupError(*this, "no mission controller to report the kill of \"" + animalName + "\"");
     if (DeerAi* ai = behaviour()) ai->ChangeStates(States::DEAD);
     if (suffix >= 0 && suffix < static_cast<int>(deadbody.size()))
         ExplosionDamage(transform().position(), kScareRadius);
@@ -204,7 +205,7 @@ void DamageManager::Attack() {
     eng::Log::info("animal name is " + gameObject().name());
     DeerAi* ai = behaviour();
     if (!ai) {
-        eng::Log::error("DamageManager: \"" + gameObject().name() + "\" has no DeerAi to provoke");
+        eng::setupError(*this, "has no DeerAi to provoke");
         return;
     }
     if (ai->animalDead) {
@@ -223,7 +224,7 @@ void DamageManager::Attack() {
     ai->ChangeStates(States::RUN);
     eng::GameObject* player = findPlayer();
     if (!player) {
-        eng::Log::error("DamageManager: \"" + gameObject().name() + "\" found no player to charge");
+        eng::setupError(*this, "found no player to charge");
         return;
     }
     Player = player;
@@ -245,7 +246,7 @@ eng::Routine DamageManager::wait() {
     if (GamePlay* g = GamePlay::instance.get())
         g->Charged(animalName);
     else
-        eng::Log::error("DamageManager: no mission controller to end the mission");
+        eng::setupError(*this, "no mission controller to end the mission");
 }
 
 void DamageManager::CopyTransformsRecurse(const eng::Transform& src, eng::GameObject& dst) {

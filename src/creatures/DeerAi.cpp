@@ -1,5 +1,6 @@
 #include "creatures/DeerAi.h"
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 
@@ -25,11 +26,11 @@ void DeerAi::start() {
     instance = this;
     anim = getComponent<anim::AnimatorComponent>();
     agent = getComponent<nav::NavMeshAgent>();
-    if (!anim) eng::Log::error("DeerAi: \"" + gameObject().name() + "\" has no Animator");
-    if (!agent) eng::Log::error("DeerAi: \"" + gameObject().name() + "\" has no NavMeshAgent");
+    if (!anim) eng::setupError(*this, "has no Animator");
+    if (!agent) eng::setupError(*this, "has no NavMeshAgent");
     GetWaypoints();
     if (waypoints.empty()) {
-        eng::Log::error("DeerAi: \"" + gameObject().name() + "\" has no waypoints to wander between");
+        eng::setupError(*this, "has no waypoints to wander between");
     } else {
         randomnum = eng::Random::range(0, static_cast<int>(waypoints.size()));
         headForWaypoint();

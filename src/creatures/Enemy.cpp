@@ -1,6 +1,7 @@
 #include "creatures/Enemy.h"
 
 #include "platform/anim/AnimComponents.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/physics/CharacterController.h"
@@ -23,9 +24,7 @@ void Enemy::bind(eng::Binder<Enemy>& b) {
 }
 
 void Enemy::setUpError(const std::string& what) {
-    if (setUpReported_) return;  // once, not every frame
-    setUpReported_ = true;
-    eng::Log::error("Enemy on " + eng::engine().pathOf(gameObject()) + ": " + what);
+    report_.setupError(*this, what);  // once, not every frame
 }
 
 anim::AnimationComponent* Enemy::animation() {

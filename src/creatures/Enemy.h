@@ -15,6 +15,7 @@
 // its animation an enemy still turns but no longer moves).
 #include <string>
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Engine.h"
 
 namespace anim {
@@ -67,7 +68,7 @@ private:
 
     anim::AnimationComponent* animation();
     void setUpError(const std::string& what);
-    bool setUpReported_ = false;
+    eng::ReportOnce report_;
 };
 
 }  // namespace game

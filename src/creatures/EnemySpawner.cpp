@@ -1,5 +1,6 @@
 #include "creatures/EnemySpawner.h"
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/physics/Physics.h"
@@ -42,8 +43,7 @@ void EnemySpawner::update() {
     if (Objectman.empty()) {
         if (!emptyReported_) {
             emptyReported_ = true;
-            eng::Log::error("EnemySpawner on " + eng::engine().pathOf(gameObject()) +
-                            ": Objectman is empty; nothing is spawned");
+            eng::setupError(*this, "Objectman is empty; nothing is spawned");
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "creatures/Hostage.h"
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 
 namespace game {
@@ -14,7 +15,7 @@ void Hostage::start() {
     // The follow target is never set in the scene: the player is whoever carries its tag now.
     const auto players = gameObject().engine().findGameObjectsWithTag(kPlayerTag);
     if (!players.empty()) Player = players.front();
-    if (!Player) eng::Log::error("Hostage: \"" + gameObject().name() + "\" found no object tagged Player");
+    if (!Player) eng::setupError(*this, "found no object tagged Player");
 }
 
 void Hostage::update() {

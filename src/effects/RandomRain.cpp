@@ -1,5 +1,6 @@
 #include "effects/RandomRain.h"
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/render/RainEffect.h"
@@ -13,7 +14,7 @@ void RandomRain::start() {
     if (eng::Random::range(0, 2) != 1) return;
     auto* rain = getComponent<render::RainEffect>();
     if (!rain) {
-        eng::Log::error("RandomRain on \"" + gameObject().name() + "\" has no RainEffect on its object");
+        eng::setupError(*this, "has no RainEffect on its object");
         return;
     }
     rain->setEnabled(true);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Text.h"
 #include "state/Cash.h"
@@ -19,7 +20,7 @@ void TextScramble::onEnable() {
 void TextScramble::Refresh() {
     auto* text = getComponent<ui::Text>();
     if (!text) {
-        eng::Log::error("TextScramble on \"" + gameObject().name() + "\" has no Text on its object");
+        eng::setupError(*this, "has no Text on its object");
         return;
     }
     // Two scrambles on one text would fight over it; the newest value wins.

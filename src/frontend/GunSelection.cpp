@@ -5,6 +5,7 @@
 
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "state/Cash.h"
@@ -78,7 +79,7 @@ eng::GameObject* GunSelection::priceGroup() const {
 void GunSelection::SelectGun(int gunNum) {
     SoundCall::play(&SoundCall::SlideSound);
     if (_gunStats.empty()) {
-        eng::Log::error("GunSelection on \"" + gameObject().name() + "\" has no guns");
+        eng::setupError(*this, "has no guns");
         return;
     }
     const int last = static_cast<int>(_gunStats.size()) - 1;
@@ -117,7 +118,7 @@ void GunSelection::SelectGun(int gunNum) {
 
 void GunSelection::BuyGun() {
     if (_gunStats.empty()) {
-        eng::Log::error("GunSelection on \"" + gameObject().name() + "\" has no guns");
+        eng::setupError(*this, "has no guns");
         return;
     }
     const int price = _gunStats[static_cast<size_t>(GunNumber)].GunPrice;

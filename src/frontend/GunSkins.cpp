@@ -1,6 +1,7 @@
 #include "frontend/GunSkins.h"
 
 #include "platform/assets/Material.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "state/Cash.h"
@@ -61,7 +62,7 @@ void GunSkins::start() {
             eng::GameObject* label = childOf(childOf(group, k), 1);
             ui::Text* text = label ? label->getComponent<ui::Text>() : nullptr;
             if (!text || !skin || k >= static_cast<int>(skin->SkinName.size())) {
-                eng::Log::error("GunSkins on \"" + gameObject().name() + "\": no label or name for skin " +
+                eng::setupError(*this, "no label or name for skin " +
                                 std::to_string(k) + " of gun " + std::to_string(g));
                 continue;
             }
@@ -76,7 +77,7 @@ const GunSkin* GunSkins::record(int g, int k, const char* what) const {
         if (k >= 0 && k < static_cast<int>(s.Skins.size()) && k < static_cast<int>(s.skinPrice.size()))
             return &s;
     }
-    eng::Log::error("GunSkins on \"" + gameObject().name() + "\": " + what + ": no skin " +
+    eng::setupError(*this, std::string(what) + ": no skin " +
                     std::to_string(k) + " of gun " + std::to_string(g));
     return nullptr;
 }
@@ -85,8 +86,7 @@ void GunSkins::apply(const GunSkin& skin, int k) const {
     render::MeshRenderer* r = skin.GunTexture.get();
     assets::MaterialRef m = r ? r->sharedMaterial() : nullptr;
     if (!m) {
-        eng::Log::error("GunSkins on \"" + gameObject().name() +
-                        "\": a gun's renderer has no material for its skin");
+        eng::setupError(*this, "a gun's renderer has no material for its skin");
         return;
     }
     m->setTexture(assets::Material::kMainTex, skin.Skins[static_cast<size_t>(k)]);

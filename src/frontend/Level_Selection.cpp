@@ -5,6 +5,7 @@
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
 #include "frontend/WavesScenes.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "platform/tween/TweenAnimation.h"
@@ -103,7 +104,7 @@ eng::GameObject* Level_Selection::part(size_t level, int child) const {
     eng::GameObject* button = level < Levels.size() ? Levels[level].get() : nullptr;
     eng::Transform* c = button ? button->transform().child(child) : nullptr;
     if (!c) {
-        eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": level button " +
+        eng::setupError(*this, "level button " +
                         std::to_string(level) + " has no child " + std::to_string(child));
         return nullptr;
     }
@@ -122,7 +123,7 @@ void Level_Selection::CheckLevelsStatus() {
         setActive(part(i, kUnlocked), false);
     }
     if (unlockedLevel >= static_cast<int>(Levels.size()))
-        eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": level " +
+        eng::setupError(*this, "level " +
                         std::to_string(unlockedLevel) + " is unlocked but the screen has only " +
                         std::to_string(Levels.size()) + " level buttons");
     const int last = std::min(unlockedLevel, static_cast<int>(Levels.size()) - 1);
@@ -167,7 +168,7 @@ void Level_Selection::ModeSelection(int mode) {
 
 void Level_Selection::Level_Select(int levelNo) {
     if (levelNo < 0 || levelNo >= static_cast<int>(Levels.size())) {
-        eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": no level button " +
+        eng::setupError(*this, "no level button " +
                         std::to_string(levelNo));
         return;
     }
@@ -207,7 +208,7 @@ void Level_Selection::showStory(int level) {
         if (n < list.size())
             t->text = list[n];
         else
-            eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": " + listName +
+            eng::setupError(*this, std::string(listName) +
                             " has no entry " + std::to_string(level));
     };
     if (modeNum == 1)
@@ -240,7 +241,7 @@ void Level_Selection::showLocked(int level) {
 void Level_Selection::Level_Selects(int levelNo) {
     if (levelNo > unlockedLevel) return;
     if (levelNo < 0 || levelNo >= static_cast<int>(Levels.size())) {
-        eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": no level button " +
+        eng::setupError(*this, "no level button " +
                         std::to_string(levelNo));
         return;
     }
@@ -257,7 +258,7 @@ void Level_Selection::StartGame() {
         const int level = Levels.empty() ? 0 : chosenLevel();
         std::optional<std::string> waves = wavesScene(level);
         if (!waves) {
-            eng::Log::error("Level_Selection on \"" + gameObject().name() + "\": waves level " +
+            eng::setupError(*this, "waves level " +
                             std::to_string(level) + " has no scene to play in");
             SoundCall::play(&SoundCall::ErrorSound);
             return;

@@ -3,6 +3,7 @@
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Config.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
@@ -168,7 +169,7 @@ void MainMenus::CallInterStitial() {}
 void MainMenus::ActiveDeactive(eng::GameObject* obj) {
     SoundCall::play(&SoundCall::BackSound);
     if (!obj) {
-        eng::Log::error("MainMenus on \"" + gameObject().name() + "\": ActiveDeactive needs a panel object");
+        eng::setupError(*this, "ActiveDeactive needs a panel object");
         return;
     }
     if (obj->activeSelf()) {
@@ -204,7 +205,7 @@ void MainMenus::Exit_Dialogue() {
         ads->setPlacement("Exit");
         ads->ShowInterstitialAd();
     } else
-        eng::Log::error("MainMenus: no ad service in the loaded scenes; no interstitial is asked for");
+        eng::setupError(*this, "no ad service in the loaded scenes; no interstitial is asked for");
     if (eng::GameObject* d = ExitDialogue.get()) d->setActive(!check);
     check = !check;
 }

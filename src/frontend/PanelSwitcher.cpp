@@ -1,5 +1,6 @@
 #include "frontend/PanelSwitcher.h"
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 
 namespace game {
@@ -26,14 +27,14 @@ void PanelSwitcher::Switch(const std::string& rowName) {
         if (!r.cue.empty()) {
             s.cue = soundCueNamed(r.cue);
             if (!s.cue)
-                eng::Log::error("PanelSwitcher on \"" + gameObject().name() + "\": no cue named \"" + r.cue +
+                eng::setupError(*this, "no cue named \"" + r.cue +
                                 "\"");
         }
         s.afterWait = r.afterWait;
         s.tap(*this, clicked_);
         return;
     }
-    eng::Log::error("PanelSwitcher on \"" + gameObject().name() + "\" has no row \"" + rowName + "\"");
+    eng::setupError(*this, "has no row \"" + rowName + "\"");
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "frontend/SceneNames.h"
 #include "missions/LevelTable.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 #include "platform/engine/Settings.h"
@@ -143,7 +144,7 @@ void GamePlay::ScoreChanged(int score) {
 
 void GamePlay::awake() {
     adObj = eng::findObjectOfType<AdsInit>();
-    if (!adObj) eng::Log::error("GamePlay: no ad service is running; the mission asks for no ads");
+    if (!adObj) eng::setupError(*this, "no ad service is running; the mission asks for no ads");
 
     SelectedLevels = store().getInt(keys::SelectedLevel);
     unlockedLevel = keys::UnlockedLevel;
@@ -151,16 +152,16 @@ void GamePlay::awake() {
 
     levelCount_ = static_cast<int>(std::min({Levels.size(), _levelStats.size(), PlayerPos.size()}));
     if (Levels.size() != _levelStats.size() || Levels.size() != PlayerPos.size())
-        eng::Log::error("GamePlay: Levels, _levelStats and PlayerPos differ in length; " +
+        eng::setupError(*this, "Levels, _levelStats and PlayerPos differ in length; " +
                         std::to_string(levelCount_) + " level(s) can be played");
     if (levelCount_ == 0) {
-        eng::Log::error("GamePlay: the scene has no levels to play");
+        eng::setupError(*this, "the scene has no levels to play");
         return;
     }
     if (SelectedLevels < 0 || SelectedLevels >= levelCount_) {
         const int stored = SelectedLevels;
         SelectedLevels = levelCount_ - 1;
-        eng::Log::error("GamePlay: SelectedLevel " + std::to_string(stored) +
+        eng::setupError(*this, "SelectedLevel " + std::to_string(stored) +
                         " is not a level of this scene (0 to " + std::to_string(levelCount_ - 1) +
                         "); playing level " + std::to_string(SelectedLevels));
     }
@@ -197,7 +198,7 @@ void GamePlay::Level_Story() {
     if (!s || !story) return;
     auto* dialog = story->getComponent<AnimatedDailog>();
     if (!dialog) {
-        eng::Log::error("GamePlay: the LevelStory text has no AnimatedDailog on its object");
+        eng::setupError(*this, "the LevelStory text has no AnimatedDailog on its object");
         return;
     }
     if (dialog->Strings.empty())

@@ -10,19 +10,6 @@
 
 namespace game {
 
-namespace {
-enum Field : int {
-    kTarget = 0,
-    kCam,
-    kCam2,
-    kDestroyCam,
-    kBlast,
-    kStopCollider,
-    kPlayer,
-    kMeshes,
-    kPath,
-};
-}  // namespace
 
 void SlowMoRocket::bind(eng::Binder<SlowMoRocket>& b) {
     b.field("PlayGame", &SlowMoRocket::PlayGame);
@@ -37,18 +24,14 @@ void SlowMoRocket::bind(eng::Binder<SlowMoRocket>& b) {
     b.method("CallFunc", &SlowMoRocket::CallFunc);
 }
 
-eng::GameObject* SlowMoRocket::need(const eng::Ref<eng::GameObject>& ref, const char* field, int bit) {
+eng::GameObject* SlowMoRocket::need(const eng::Ref<eng::GameObject>& ref, const std::string& field) {
     if (eng::GameObject* o = ref.get()) return o;
-    if (!(reported_ & (1u << bit))) {
-        reported_ |= 1u << bit;
-        eng::Log::error("SlowMoRocket on " + eng::engine().pathOf(gameObject()) + ": " + field +
-                        " is not set");
-    }
+    report_.setupError(*this, field + " is not set");
     return nullptr;
 }
 
 void SlowMoRocket::update() {
-    eng::GameObject* target = need(Target, "Target", kTarget);
+    eng::GameObject* target = need(Target, "Target");
     if (!target) return;
     const float d = glm::distance(transform().position(), target->transform().position());
     if (!(d < kSlowDistance)) return;
@@ -56,10 +39,10 @@ void SlowMoRocket::update() {
     // the first frame of play after it.
     if (eng::Time::timeScale() == 0.0f) return;
     eng::Time::setTimeScale(kSlowTimeScale);
-    eng::GameObject* cam = need(Cam, "Cam", kCam);
+    eng::GameObject* cam = need(Cam, "Cam");
     if (!cam) return;
     cam->setActive(true);
-    eng::GameObject* cam2 = need(Cam2, "Cam2", kCam2);
+    eng::GameObject* cam2 = need(Cam2, "Cam2");
     if (!cam2) return;
     cam2->setActive(false);
 }
@@ -68,38 +51,38 @@ void SlowMoRocket::onCollisionEnter(const phys::Collision& collision) {
     if (!collision.gameObject || !collision.gameObject->compareTag(kPlayerTag)) return;
     gameObject().setActive(false);  // its per-frame step stops, so the slow motion is not set again
 
-    eng::GameObject* player = need(Player, "Player", kPlayer);
+    eng::GameObject* player = need(Player, "Player");
     if (!player) return;
     player->setActive(false);
-    eng::GameObject* stop = need(jeepstopcollider, "jeepstopcollider", kStopCollider);
+    eng::GameObject* stop = need(jeepstopcollider, "jeepstopcollider");
     if (!stop) return;
     stop->setActive(false);
 
     eng::Time::setTimeScale(1.0f);
 
-    eng::GameObject* blast = need(Blast, "Blast", kBlast);
+    eng::GameObject* blast = need(Blast, "Blast");
     if (!blast) return;
     blast->setActive(true);
 
     for (size_t i = 0; i < Meshes.size(); ++i) {
         eng::GameObject* piece = Meshes[i].get();
         if (!piece) {
-            need(nullptr, ("Meshes[" + std::to_string(i) + "]").c_str(), kMeshes);
+            need(nullptr, "Meshes[" + std::to_string(i) + "]");
             return;
         }
         if (!piece->getComponent<phys::Rigidbody>()) piece->addComponent<phys::Rigidbody>();
     }
 
-    eng::GameObject* target = need(Target, "Target", kTarget);
+    eng::GameObject* target = need(Target, "Target");
     if (!target) return;
     auto* path = target->getComponent<tween::PathAnimation>();
     if (!path) {
-        need(nullptr, "Target's PathAnimation", kPath);
+        need(nullptr, "Target's PathAnimation");
         return;
     }
     path->DOPause();
 
-    eng::GameObject* cam = need(destroyCam, "destroyCam", kDestroyCam);
+    eng::GameObject* cam = need(destroyCam, "destroyCam");
     if (!cam) return;
     cam->setActive(true);
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Engine.h"
 
 namespace game {
@@ -47,8 +48,8 @@ public:
 
 private:
     // The object, or null after one error line for the field (once per field).
-    eng::GameObject* need(const eng::Ref<eng::GameObject>& ref, const char* field, int bit);
-    uint32_t reported_ = 0;
+    eng::GameObject* need(const eng::Ref<eng::GameObject>& ref, const std::string& field);
+    eng::ReportOnce report_;
 };
 
 }  // namespace game

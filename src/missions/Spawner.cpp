@@ -4,6 +4,7 @@
 #include <string>
 
 #include "missions/GamePlay.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 
@@ -66,10 +67,9 @@ eng::Routine Spawner::SpawnTargets(float duration) {
 
 eng::GameObject* Spawner::nextTarget() {
     // Named only for an error line: a spawn that goes right builds no text.
-    auto who = [this] { return "Spawner on " + eng::engine().pathOf(gameObject()); };
     if (instantiateTerrorists) {
         if (Targets.empty() || SpawnPoints.empty()) {
-            eng::Log::error(who() + ": the copying mode needs Targets and SpawnPoints; nothing is spawned");
+            eng::setupError(*this, "the copying mode needs Targets and SpawnPoints; nothing is spawned");
             return nullptr;
         }
         // Template first, then the point, as the scene's randomness expects.
@@ -78,7 +78,7 @@ eng::GameObject* Spawner::nextTarget() {
         eng::GameObject* templ = Targets[static_cast<size_t>(i)].get();
         eng::GameObject* point = SpawnPoints[static_cast<size_t>(j)].get();
         if (!templ || !point) {
-            eng::Log::error(who() + ": Targets[" + std::to_string(i) + "] or SpawnPoints[" +
+            eng::setupError(*this, "Targets[" + std::to_string(i) + "] or SpawnPoints[" +
                             std::to_string(j) + "] is not set; nothing is spawned");
             return nullptr;
         }
@@ -87,14 +87,13 @@ eng::GameObject* Spawner::nextTarget() {
     // The activation mode owns only its placed targets: never reach past the list, even when
     // infinite spawning asks for more.
     if (spawnedamount >= static_cast<int>(Targets.size())) {
-        eng::Log::error(
-            who() + ": infinite spawning needs the copying mode; spawning stopped after the last of its " +
+        eng::setupError(*this, "infinite spawning needs the copying mode; spawning stopped after the last of its " +
             std::to_string(Targets.size()) + " targets");
         return nullptr;
     }
     eng::GameObject* placed = Targets[static_cast<size_t>(spawnedamount)].get();
     if (!placed) {
-        eng::Log::error(who() + ": Targets[" + std::to_string(spawnedamount) +
+        eng::setupError(*this, "Targets[" + std::to_string(spawnedamount) +
                         "] is not set; spawning stopped");
         return nullptr;
     }

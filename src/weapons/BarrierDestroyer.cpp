@@ -1,5 +1,6 @@
 #include "weapons/BarrierDestroyer.h"
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -27,7 +28,7 @@ void BarrierDestroyer::DamageBarrier() {
     eng::GameObject* part =
         index < static_cast<int>(Parts.size()) ? Parts[static_cast<size_t>(index)].get() : nullptr;
     if (!part) {
-        eng::Log::error("BarrierDestroyer: \"" + gameObject().name() + "\" has no part " +
+        eng::setupError(*this, "has no part " +
                         std::to_string(index));
         return;
     }

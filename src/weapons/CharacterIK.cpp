@@ -26,8 +26,7 @@ void CharacterIK::onAnimatorIK(int) {
     eng::GameObject* rh = RH.get();
     eng::GameObject* lh = LH.get();
     if (!rh || !lh) {
-        if (!reported_) eng::Log::error("\"" + gameObject().name() + "\": CharacterIK needs both LH and RH");
-        reported_ = true;
+        report_.setupError(*this, "needs both LH and RH");
     }
     if (!rh) return;
     a->setIkPosition(IkGoal::RightHand, rh->transform().position());

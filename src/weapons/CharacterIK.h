@@ -3,6 +3,7 @@
 // on its object (its controller has "ikPass"), both hand goals get full position and rotation
 // weight and the world pose of `RH` and `LH`. The feet are left to the animation. Both targets
 // are required; a missing one is a set-up error (that hand is left unset).
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Engine.h"
 
 namespace anim {
@@ -22,7 +23,7 @@ public:
 
 private:
     eng::Ref<anim::AnimatorComponent> animator;
-    bool reported_ = false;
+    eng::ReportOnce report_;
 };
 
 }  // namespace game

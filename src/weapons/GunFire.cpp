@@ -1,6 +1,7 @@
 #include "weapons/GunFire.h"
 
 #include "platform/anim/AnimComponents.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 
 namespace game {
@@ -14,7 +15,7 @@ void GunFire::awake() {
 void GunFire::onEnable() {
     anim::AnimatorComponent* a = anim.get();
     if (!a) {
-        eng::Log::error("\"" + gameObject().name() + "\": GunFire has no Animator");
+        eng::setupError(*this, "has no Animator");
         return;
     }
     if (a->play(kState)) ++plays_;

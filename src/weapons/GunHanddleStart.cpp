@@ -1,5 +1,6 @@
 #include "weapons/GunHanddleStart.h"
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/kits/Gun.h"
 #include "platform/kits/GunHanddle.h"
@@ -13,13 +14,13 @@ void GunHanddleStart::bind(eng::Binder<GunHanddleStart>&) {}
 void GunHanddleStart::start() {
     kits::GunHanddle* handler = getComponent<kits::GunHanddle>();
     if (!handler) {
-        eng::Log::error("\"" + gameObject().name() + "\": GunHanddleStart needs a GunHanddle on its object");
+        eng::setupError(*this, "needs a GunHanddle on its object");
         return;
     }
     if (handler->guns.empty()) handler->collectGuns();
     render::Camera* cam = handler->fpsCamera.get();
     if (!cam) {
-        eng::Log::error("\"" + gameObject().name() + "\": the gun handler has no first-person camera");
+        eng::setupError(*this, "the gun handler has no first-person camera");
         return;
     }
     for (const eng::Ref<kits::Gun>& ref : handler->guns) {

@@ -4,6 +4,7 @@
 
 #include "creatures/DamageManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/physics/Collider.h"
@@ -28,12 +29,12 @@ void explosionForce::start() {
 
     const int n = static_cast<int>(explodeSounds.size());
     if (n < 2) {
-        eng::Log::error("\"" + gameObject().name() + "\": explosionForce needs at least two explodeSounds");
+        eng::setupError(*this, "needs at least two explodeSounds");
         return;
     }
     audio::AudioSource* src = myaudio.get();
     if (!src) {
-        eng::Log::error("\"" + gameObject().name() + "\": explosionForce has no AudioSource");
+        eng::setupError(*this, "has no AudioSource");
         return;
     }
     const audio::ClipRef& clip = explodeSounds[static_cast<size_t>(eng::Random::range(1, n))];

@@ -53,13 +53,7 @@ void knife::bind(eng::Binder<knife>& b) {
     b.method("doNormal", &knife::doNormal);
 }
 
-bool knife::setupError(const char* what) {
-    if (std::find(reported_.begin(), reported_.end(), what) == reported_.end()) {
-        reported_.emplace_back(what);
-        eng::Log::error("\"" + gameObject().name() + "\": knife: " + what);
-    }
-    return false;
-}
+bool knife::setupError(const char* what) { return report_.setupError(*this, what); }
 
 bool knife::busy() const {
     const anim::AnimationComponent* a = myanimation.get();

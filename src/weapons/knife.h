@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/SetupError.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 
@@ -101,7 +102,7 @@ private:
     eng::Ref<kits::WeaponSelector> inventory;
     eng::Ref<kits::PlayerController> playercontrol;
     eng::Ref<anim::AnimationComponent> myanimation;
-    std::vector<std::string> reported_;
+    eng::ReportOnce report_;
 };
 
 }  // namespace game

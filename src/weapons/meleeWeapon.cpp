@@ -2,6 +2,7 @@
 
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/kits/RaycastFirer.h"
@@ -35,15 +36,15 @@ void meleeWeapon::melee() {
         src->setPitch(0.9f + 0.1f * eng::Random::value());
         src->play();
     } else {
-        eng::Log::error("\"" + gameObject().name() + "\": meleeWeapon: myAudioSource is not set");
+        eng::setupError(*this, "myAudioSource is not set");
         return;
     }
     if (index < 0) {
-        eng::Log::error("\"" + gameObject().name() + "\": meleeWeapon: attackAnims is empty");
+        eng::setupError(*this, "attackAnims is empty");
         return;
     }
     if (!a) {
-        eng::Log::error("\"" + gameObject().name() + "\": meleeWeapon: there is no Animation component");
+        eng::setupError(*this, "there is no Animation component");
         return;
     }
     a->play(attackAnims[static_cast<size_t>(index)]);
@@ -55,7 +56,7 @@ eng::Routine meleeWeapon::firedelayed(float waitTime) {
     if (kits::RaycastFirer* f = weaponfirer.get())
         f->meleeShot();
     else
-        eng::Log::error("\"" + gameObject().name() + "\": meleeWeapon: rayfirer carries no RaycastFirer");
+        eng::setupError(*this, "rayfirer carries no RaycastFirer");
 }
 
 }  // namespace game

@@ -347,7 +347,7 @@ TEST_F(DamageManagerTest, ChargeWithoutAnAttackAnimalIsASetUpError) {
     EXPECT_EQ(dm("Stag2").AttackAnimal.get(), nullptr);
     w.step(3);
     EXPECT_FALSE(dm("Stag2").attack);
-    EXPECT_EQ(logCount("DamageManager: \"Stag2\" charges without an AttackAnimal; the charge ends"), 1);
+    EXPECT_EQ(logCount("DamageManager on \"Stag2\": charges without an AttackAnimal; the charge ends"), 1);
     EXPECT_FALSE(bloodShown());
 }
 
@@ -391,9 +391,9 @@ TEST_F(DamageManagerTest, DeathWithoutMissionOrScoreOverlayIsLoggedAndGoesOn) {
     dm("Deer").ApplyDamage(500, vec3(0), 5.0f, 2);
     EXPECT_TRUE(dm("Deer").isDead());
     EXPECT_EQ(ai("Deer")._states, States::DEAD);
-    EXPECT_EQ(logCount("DamageManager: no mission controller to report the kill of \"Deer\""), 1);
+    EXPECT_EQ(logCount("DamageManager on \"Deer\": no mission controller to report the kill of \"Deer\""), 1);
     w.step(5);
-    EXPECT_EQ(logCount("DamageManager: no mission controller to report the kill of \"Deer\""), 1);
+    EXPECT_EQ(logCount("DamageManager on \"Deer\": no mission controller to report the kill of \"Deer\""), 1);
 }
 
 TEST_F(DamageManagerTest, CopyTransformsRecurseFollowsLikeNamedChildren) {

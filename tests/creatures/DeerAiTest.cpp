@@ -163,7 +163,7 @@ TEST_F(DeerAiTest, DeadAnimalOnItsWaypointStaysPut) {
 TEST_F(DeerAiTest, MissingWaypointsIsASetUpErrorNotACrash) {
     loadScene(huntScene(animal("Deer", vec3(0, 0, 0), "", "", "", "#empty") +
                         R"(, {"id": "empty", "name": "Empty"})"));
-    EXPECT_EQ(logCount("DeerAi: \"Deer\" has no waypoints to wander between"), 1);
+    EXPECT_EQ(logCount("DeerAi on \"Deer\": has no waypoints to wander between"), 1);
     w.seconds(1.0);
     EXPECT_EQ(ai("Deer")._states, States::WALK);
 }

@@ -72,7 +72,7 @@ TEST_F(HostageTest, FollowsAMovingPlayerAndStopsWithinFourUnits) {
 TEST_F(HostageTest, WithoutATaggedPlayerItStaysAndSaysSo) {
     loadWithHostage(vec3(0, 0, 0), /*withPlayer=*/false);
     EXPECT_EQ(w.get<game::Hostage>("Hostage").player(), nullptr);
-    EXPECT_EQ(logCount("Hostage: \"Hostage\" found no object tagged Player"), 1);
+    EXPECT_EQ(logCount("Hostage on \"Hostage\": found no object tagged Player"), 1);
     w.seconds(1.0);
     EXPECT_LT(glm::length(hostageAt()), 0.3f);
 }

@@ -129,7 +129,7 @@ TEST_F(RainTest, WithoutARainEffectItReportsASetUpError) {
             "Field", R"({"objects": [{"name": "Camera", "components": [{"type": "RandomRain"}]}]})"));
         w.step();
     }
-    EXPECT_TRUE(w.log().containsError("RandomRain on \"Camera\" has no RainEffect on its object"));
+    EXPECT_TRUE(w.log().containsError("RandomRain on \"Camera\": has no RainEffect on its object"));
 }
 
 // ---- self-deactivating objects -----------------------------------------------------------------

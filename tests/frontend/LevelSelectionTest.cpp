@@ -211,8 +211,8 @@ TEST_F(LevelSelectionTest, ALevelWithoutAButtonIsASetUpErrorNotACrash) {
     screen().Level_Select(30);
     screen().Level_Select(-1);
     screen().Level_Selects(-2);
-    EXPECT_TRUE(log().containsError("Level_Selection on \"LevelSelection\": no level button 30"));
-    EXPECT_TRUE(log().containsError("Level_Selection on \"LevelSelection\": no level button -1"));
+    EXPECT_TRUE(log().containsError("Level_Selection on \"Canvas/LevelSelection\": no level button 30"));
+    EXPECT_TRUE(log().containsError("Level_Selection on \"Canvas/LevelSelection\": no level button -1"));
     EXPECT_FALSE(store().has("SelectedLevel"));
 }
 

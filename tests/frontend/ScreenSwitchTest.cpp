@@ -166,7 +166,7 @@ TEST_F(ScreenSwitchTest, UnknownRowsAndCuesAreSetUpErrors) {
     w.step();
     auto& switcher = w.get<game::PanelSwitcher>("Switcher");
     switcher.Switch("Nowhere");
-    EXPECT_TRUE(w.log().containsError("PanelSwitcher on \"Switcher\" has no row \"Nowhere\""));
+    EXPECT_TRUE(w.log().containsError("PanelSwitcher on \"Switcher\": has no row \"Nowhere\""));
     EXPECT_FALSE(switcher.clicked());
     switcher.Switch("Go");
     EXPECT_TRUE(w.log().containsError("PanelSwitcher on \"Switcher\": no cue named \"NoSuchSound\""));

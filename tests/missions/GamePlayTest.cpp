@@ -727,7 +727,7 @@ TEST_F(MissionTest, ALevelOutsideTheScenesListsPlaysTheLastLevel) {
         freshRun();
         loadFixture(stored);
         EXPECT_TRUE(
-            logged(eng::LogLevel::Error, "GamePlay: SelectedLevel " + std::to_string(stored) +
+            logged(eng::LogLevel::Error, "GamePlay on \"Canvas\": SelectedLevel " + std::to_string(stored) +
                                              " is not a level of this scene (0 to 2); playing level 2"));
         EXPECT_EQ(count(eng::LogLevel::Info, "SelectedLevels is 2"), 1);
         EXPECT_EQ(gp().selectedLevel(), 2);
@@ -743,7 +743,7 @@ TEST_F(MissionTest, ALevelOutsideTheScenesListsPlaysTheLastLevel) {
 
 TEST_F(MissionTest, ASceneWithoutLevelsReportsItAndCarriesOn) {
     loadScene(missionScene(0), 0);
-    EXPECT_TRUE(logged(eng::LogLevel::Error, "GamePlay: the scene has no levels to play"));
+    EXPECT_TRUE(logged(eng::LogLevel::Error, "GamePlay on \"Canvas\": the scene has no levels to play"));
     tap("Canvas/ObjectiveDG/Start");
     gp().UpdateKills("Deer");
     w.seconds(3);

@@ -81,7 +81,7 @@ TEST_F(BarrierTest, AMissingPartIsASetUpErrorAndTheNinthHitChangesNothingElse) {
     EXPECT_EQ(fallen(), 8);
     EXPECT_FALSE(falls(8));
     EXPECT_TRUE(plateOn());
-    EXPECT_EQ(logCount("BarrierDestroyer: \"Barrier\" has no part 8"), 1);
+    EXPECT_EQ(logCount("BarrierDestroyer on \"Barrier\": has no part 8"), 1);
 }
 
 TEST_F(BarrierTest, BulletsOnThePlateCountAsHitsUntilItIsOff) {

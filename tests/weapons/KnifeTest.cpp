@@ -360,8 +360,8 @@ TEST_F(KnifeTest, SelectorHidesTheKnifeWithItsSetsHideClipAndDropsAPendingHit) {
 TEST_F(KnifeTest, MissingReferencesAreReportedOnceAndStopTheirStep) {
     ASSERT_TRUE(knifeScene(3, R"(, "player": null)"));
     w.step(5);
-    EXPECT_EQ(w.log().count("\"Knife\": knife: player is not set"), 1);
-    EXPECT_EQ(w.log().count("\"Knife\": knife: no weapon selector found on player"), 1);
+    EXPECT_EQ(w.log().count("knife on \"Player/Camera/Knife\": player is not set"), 1);
+    EXPECT_EQ(w.log().count("knife on \"Player/Camera/Knife\": no weapon selector found on player"), 1);
     // The ready steps before the missing selector did run; the per-frame step stops at once.
     EXPECT_FLOAT_EQ(k().firer()->range, 2.0f);
     EXPECT_FALSE(clips().isPlaying("knife_ready_a"));

@@ -284,7 +284,7 @@ TEST_F(PartsTest, HandsHoldTheTargetsAtFullWeightEveryFrame) {
     // A missing target: one line, and the hand it names is left unset.
     const anim::Animator* one = w.get<anim::AnimatorComponent>("OneHanded").animator();
     EXPECT_EQ(one->ikGoal(anim::IkGoal::RightHand).position, w.find("RightGrip").transform().position());
-    EXPECT_EQ(w.log().count("\"OneHanded\": CharacterIK needs both LH and RH"), 1);
+    EXPECT_EQ(w.log().count("CharacterIK on \"OneHanded\": needs both LH and RH"), 1);
 }
 
 }  // namespace

@@ -39,9 +39,7 @@ bool CharacterMotor::grounded() const {
 void CharacterMotor::update() {
     phys::CharacterController* cc = controller();
     if (!cc) {
-        if (!reported_)
-            eng::Log::error("\"" + gameObject().name() + "\": CharacterMotor needs a CharacterController");
-        reported_ = true;
+        report_.setupError(*this, "needs a CharacterController");
         return;
     }
     const float dt = eng::Time::deltaTime();

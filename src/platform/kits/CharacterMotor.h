@@ -3,6 +3,7 @@
 // its object. Whoever drives it (the first-person controller, a script) sets the wanted movement
 // each frame; the motor turns it into displacements on scaled time. The object that carries the
 // motor is the player as the animals find it (by type).
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Engine.h"
 
 namespace phys {
@@ -48,7 +49,7 @@ private:
     float verticalSpeed_ = 0.0f;
     bool running_ = false;
     bool jump_ = false;
-    bool reported_ = false;
+    eng::ReportOnce report_;
 };
 
 }  // namespace kits

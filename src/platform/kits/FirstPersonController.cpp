@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 #include "platform/kits/CharacterMotor.h"
@@ -119,7 +120,7 @@ void FirstPersonController::showBloodOverlay() {
         o->setActive(true);
         return;
     }
-    eng::Log::error("\"" + gameObject().name() + "\": FirstPersonController has no blood overlay");
+    eng::setupError(*this, "has no blood overlay");
 }
 
 void FirstPersonController::hideBloodOverlay() {

@@ -1,6 +1,7 @@
 #include "platform/kits/GrenadeThrower.h"
 
 #include "platform/anim/AnimComponents.h"
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/kits/WeaponSelector.h"
 #include "platform/physics/Collision.h"
@@ -22,7 +23,7 @@ void GrenadeThrower::bind(eng::Binder<GrenadeThrower>& b) {
 void GrenadeThrower::throwstuff() {
     WeaponSelector* inv = selector ? selector.get() : eng::findObjectOfType<WeaponSelector>();
     if (!inv) {
-        eng::Log::error("\"" + gameObject().name() + "\": GrenadeThrower finds no weapon selector");
+        eng::setupError(*this, "finds no weapon selector");
         return;
     }
     if (inv->grenade < 1) return;
@@ -42,7 +43,7 @@ eng::Routine GrenadeThrower::release() {
 eng::GameObject* GrenadeThrower::launch() {
     eng::GameObject* source = grenade.get();
     if (!source) {
-        eng::Log::error("\"" + gameObject().name() + "\": GrenadeThrower has no grenade to throw");
+        eng::setupError(*this, "has no grenade to throw");
         return nullptr;
     }
     const eng::Transform& from = throwPoint ? throwPoint->transform() : transform();

@@ -1,5 +1,6 @@
 #include "platform/kits/GunHanddle.h"
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/kits/Gun.h"
 #include "platform/render/Camera.h"
@@ -33,7 +34,7 @@ void GunHanddle::collectGuns() {
 
 bool GunHanddle::switchGun(int index) {
     if (index < 0 || index >= static_cast<int>(guns.size()) || !guns[static_cast<size_t>(index)]) {
-        eng::Log::error("\"" + gameObject().name() + "\": no gun " + std::to_string(index) + " among " +
+        eng::setupError(*this, "no gun " + std::to_string(index) + " among " +
                         std::to_string(guns.size()));
         return false;
     }

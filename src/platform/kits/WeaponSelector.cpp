@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Text.h"
 
@@ -57,7 +58,7 @@ void WeaponSelector::initAmmo(int amount) {
         for (size_t i = 0; i < n && i < startingAmmo.size(); ++i) ammo[i] = startingAmmo[i];
     }
     if (currentWeapon < 0) {
-        eng::Log::error("\"" + gameObject().name() + "\": no current weapon to give ammunition to");
+        eng::setupError(*this, "no current weapon to give ammunition to");
         return;
     }
     if (static_cast<size_t>(currentWeapon) >= ammo.size())
@@ -80,7 +81,7 @@ void WeaponSelector::showAim() {
 void WeaponSelector::SelectWeapon(int index) {
     if (switching_ || index == currentWeapon) return;
     if (index < 0 || index >= static_cast<int>(weapons.size()) || !weapons[static_cast<size_t>(index)]) {
-        eng::Log::error("\"" + gameObject().name() + "\": no weapon " + std::to_string(index));
+        eng::setupError(*this, "no weapon " + std::to_string(index));
         return;
     }
     startRoutine(switchTo(index));
