@@ -1,7 +1,5 @@
 #include "creatures/DamageManager.h"
 
-#include <algorithm>
-#include <array>
 #include <climits>
 
 #include "creatures/ScoreManager.h"
@@ -53,6 +51,7 @@ void DamageManager::bind(eng::Binder<DamageManager>& b) {
     b.field("Deer", &DamageManager::Deer);
     b.field("playerBlood", &DamageManager::playerBlood);
     b.field("Lion", &DamageManager::Lion);
+    b.field("chargesAsItself", &DamageManager::chargesAsItself);
     b.field("OnDead", &DamageManager::OnDead);
     // The bullet kit provokes by this name; the others take at most one argument and can be
     // called from events and scripts. ApplyDamage is not bound: the kit's one-argument
@@ -63,12 +62,6 @@ void DamageManager::bind(eng::Binder<DamageManager>& b) {
     b.method("Dead", &DamageManager::Dead);
     b.method("AfterDead", &DamageManager::AfterDead);
     b.method("wait", &DamageManager::wait);
-}
-
-bool DamageManager::isChargingName(const std::string& name) {
-    static constexpr std::array<const char*, 6> kNames = {"STAG", "STANDARD_WOLF", "BEAR",
-                                                          "LION", "RHINOCEROS",    "ELEPHANT"};
-    return std::any_of(kNames.begin(), kNames.end(), [&](const char* n) { return name == n; });
 }
 
 DeerAi* DamageManager::behaviour() {
@@ -228,7 +221,7 @@ void DamageManager::Attack() {
         return;
     }
     Player = player;
-    if (isChargingName(gameObject().name())) AttackAnimal = &gameObject();
+    if (chargesAsItself) AttackAnimal = &gameObject();
     attack = true;
     chargeSeconds_ = 0;
     repathIn_ = kRepathSeconds;

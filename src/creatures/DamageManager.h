@@ -58,12 +58,16 @@ public:
     int Score = 10;                          // base points of the kill
     std::string animalName;                  // sent with the kill report
     eng::Ref<eng::GameObject> AttackAnimal;  // whose distance to Player ends a charge; Attack sets it
-                                             // to this object for the six charging names
+                                             // to this object when chargesAsItself is set
     eng::Ref<eng::GameObject> Player;        // the player; Attack sets it to the character motor's object
     bool attack = false;                     // charging
     bool Deer = false;                       // may charge when provoked
     eng::Ref<eng::GameObject> playerBlood;   // not used
     bool Lion = false;                       // not used
+    // Attack makes the animal its own AttackAnimal: set in the prefabs of the charging animals
+    // (stag, wolf, bear, lion, rhinoceros, elephant). Without it a charge needs AttackAnimal
+    // from the scene.
+    bool chargesAsItself = false;
     // Raised once, at the death: how a scene tells others (a wave spawner) that this target is
     // gone, e.g. Spawner.UnRegisterSpawnTarget with the animal itself as the argument.
     eng::Event OnDead;
@@ -95,9 +99,6 @@ public:
     float lastDistance() const { return distancedamage; }
     // The animal's own behaviour (resolved on the first frame, or at first use before it).
     DeerAi* behaviour();
-
-    // The six names for which Attack makes the animal its own AttackAnimal.
-    static bool isChargingName(const std::string& name);
 
 private:
     // The test of a charge: within 3 units of the player it ends, with the overlay and the time

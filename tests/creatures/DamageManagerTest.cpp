@@ -219,7 +219,7 @@ TEST_F(DamageManagerTest, ProvocationAndChargeActOnTheAnimalsOwnBehaviour) {
     EXPECT_EQ(ai("STAG")._states, States::RUN);
     EXPECT_TRUE(stag.attack);
     EXPECT_EQ(stag.Player.get(), &player());
-    EXPECT_EQ(stag.AttackAnimal.get(), &w.find("STAG"));  // one of the six names
+    EXPECT_EQ(stag.AttackAnimal.get(), &w.find("STAG"));  // the stag prefab charges as itself
     EXPECT_EQ(agent("STAG").speed, 3.0f);
     EXPECT_NEAR(glm::length(agent("STAG").destination() - vec3(0, 0, -40)), 0.0f, 0.3f);
     EXPECT_EQ(ai("STANDARD_WOLF")._states, States::WALK);
@@ -340,8 +340,20 @@ TEST_F(DamageManagerTest, OtherNamesChargeButMeasureFromTheSceneAttackAnimal) {
     EXPECT_GT(glm::length(w.find("Deer").transform().position() - player().transform().position()), 30.0f);
 }
 
+TEST_F(DamageManagerTest, TheChargingPrefabsTakeThemselvesAsTheAnimalThatMustReachThePlayer) {
+    // The prefab's flag decides, not the object's name.
+    loadScene(huntScene(animal("Wolf", vec3(10, 0, 0), "", "", "Wolfie") + ", " +
+                        animal("Stag", vec3(-10, 0, 0), R"("chargesAsItself": false)", "", "BEAR")));
+    dm("Wolfie").Attack();
+    dm("BEAR").Attack();
+    EXPECT_TRUE(dm("Wolfie").chargesAsItself);
+    EXPECT_EQ(dm("Wolfie").AttackAnimal.get(), &w.find("Wolfie"));
+    EXPECT_FALSE(dm("BEAR").chargesAsItself);
+    EXPECT_EQ(dm("BEAR").AttackAnimal.get(), nullptr);
+}
+
 TEST_F(DamageManagerTest, ChargeWithoutAnAttackAnimalIsASetUpError) {
-    loadScene(huntScene(animal("Stag", vec3(0, 0, 0), "", "", "Stag2")));
+    loadScene(huntScene(animal("Stag", vec3(0, 0, 0), R"("chargesAsItself": false)", "", "Stag2")));
     dm("Stag2").Attack();
     ASSERT_TRUE(dm("Stag2").attack);
     EXPECT_EQ(dm("Stag2").AttackAnimal.get(), nullptr);
