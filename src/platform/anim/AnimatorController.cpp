@@ -1,6 +1,7 @@
 #include "platform/anim/AnimatorController.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/anim/JsonCheck.h"
 
@@ -254,8 +255,75 @@ LoadResult<AnimatorController> AnimatorController::parse(std::string_view text, 
     return detail::parseDescription<AnimatorController>(text, source);
 }
 
+namespace {
+constexpr const char* kSuffix = ".controller.json";
+}  // namespace
+
+LoadResult<AnimatorController> AnimatorController::variantOf(const nlohmann::json& doc, const std::string& path) {
+    LoadResult<AnimatorController> result;
+    try {
+        requireType(doc, "controller");
+        requireObject(doc, "", {"type", "name", "basedOn", "states"});
+        const std::string baseName = requireName(doc, "basedOn", "");
+        if (baseName.find('/') != std::string::npos || baseName.find("..") != std::string::npos)
+            fail("basedOn", "\"" + baseName + "\" is not the name of a controller in this folder");
+        const std::string basePath =
+            (std::filesystem::path(path).parent_path() / (baseName + kSuffix)).string();
+        std::string text, why;
+        if (!readFile(basePath, text, why)) fail("basedOn", why);
+        Json baseDoc;
+        if (!eng::parseJsonText(text, baseDoc, why)) fail("basedOn", basePath + ": " + why);
+        // One level only: a chain (or a loop) of variants would hide where a state comes from.
+        if (baseDoc.is_object() && find(baseDoc, "basedOn"))
+            fail("basedOn", "\"" + baseName + "\" is itself based on another controller");
+        LoadResult<AnimatorController> base = fromJson(baseDoc, basePath);
+        if (!base) fail("basedOn", base.error);
+
+        std::shared_ptr<AnimatorController> c(new AnimatorController(*base.value));
+        c->name_ = optionalName(doc, "name", "").value_or(std::string());
+        if (const Json* states = find(doc, "states")) {
+            if (!states->is_object()) fail("states", "must be an object of state name -> changes");
+            for (auto it = states->begin(); it != states->end(); ++it) {
+                const std::string where = member("states", it.key());
+                const int32_t i = c->findState(it.key());
+                if (i < 0) fail(where, "\"" + it.key() + "\" is not a state of \"" + baseName + "\"");
+                requireObject(it.value(), where, {"clip", "length", "speed"});
+                AnimState& st = c->states_[static_cast<size_t>(i)];
+                if (auto clip = optionalName(it.value(), "clip", where)) st.clip = *clip;
+                if (auto len = optionalNumber(it.value(), "length", where)) {
+                    if (!(*len > 0)) fail(member(where, "length"), "must be greater than 0 seconds");
+                    st.length = *len;
+                }
+                if (auto speed = optionalNumber(it.value(), "speed", where)) {
+                    if (!(*speed > 0)) fail(member(where, "speed"), "must be greater than 0");
+                    st.speed = *speed;
+                }
+            }
+        }
+        result.value = std::move(c);
+    } catch (const CheckError& e) {
+        result.error = formatError(path, e);
+    } catch (const std::exception& e) {
+        result.error = path + ": " + eng::jsonErrorText(e);
+    }
+    return result;
+}
+
 LoadResult<AnimatorController> AnimatorController::load(const std::string& path) {
-    return detail::loadDescription<AnimatorController>(path);
+    LoadResult<AnimatorController> r;
+    std::string text;
+    if (readFile(path, text, r.error)) {
+        Json doc;
+        std::string why;
+        if (!eng::parseJsonText(text, doc, why))
+            r.error = path + ": " + why;
+        else if (doc.is_object() && find(doc, "basedOn"))
+            r = variantOf(doc, path);
+        else
+            r = detail::parseDescription<AnimatorController>(text, path);
+    }
+    if (!r) eng::Log::error(r.error);
+    return r;
 }
 
 }  // namespace anim

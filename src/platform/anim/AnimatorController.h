@@ -76,7 +76,12 @@ struct Transition {
 class AnimatorController {
 public:
     // Reads and validates a file; on a fault the result carries one error line, which is also
-    // written to the log.
+    // written to the log. A file with "basedOn" is a variant of another controller in the same
+    // folder: the same parameters, states and transitions, with some states' clip, length or
+    // speed changed (the animals share the deer's graph and differ only in their clips):
+    //
+    //   { "type": "controller", "name": "wolf", "basedOn": "deer",
+    //     "states": { "Run": { "clip": "wolf_run", "length": 0.45 } } }
     static LoadResult<AnimatorController> load(const std::string& path);
     // Validates text or an already parsed document (a controller embedded in a scene or prefab).
     // These do not log: the caller names its own context.
@@ -102,6 +107,7 @@ public:
 
 private:
     AnimatorController() = default;
+    static LoadResult<AnimatorController> variantOf(const nlohmann::json& doc, const std::string& path);
 
     std::string name_;
     bool ikPass_ = false;

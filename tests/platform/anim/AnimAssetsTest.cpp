@@ -43,6 +43,33 @@ TEST(AnimAssets, EveryDescriptionLoads) {
     EXPECT_GE(clipSets, 2);
 }
 
+TEST(AnimAssets, TheAnimalsShareTheDeersGraphWithTheirOwnClips) {
+    auto deer = AnimatorController::load((animAssets() / "deer.controller.json").string());
+    ASSERT_TRUE(deer) << deer.error;
+    for (const char* name : {"wolf", "bear", "lion", "rhinoceros", "elephant"}) {
+        SCOPED_TRACE(name);
+        auto a = AnimatorController::load((animAssets() / (std::string(name) + ".controller.json")).string());
+        ASSERT_TRUE(a) << a.error;
+        EXPECT_EQ(a.value->name(), name);
+        ASSERT_EQ(a.value->parameters().size(), deer.value->parameters().size());
+        for (size_t i = 0; i < a.value->parameters().size(); ++i)
+            EXPECT_EQ(a.value->parameters()[i].name, deer.value->parameters()[i].name);
+        EXPECT_EQ(a.value->transitionCount(), deer.value->transitionCount());
+        EXPECT_EQ(a.value->defaultState(), deer.value->defaultState());
+        ASSERT_EQ(a.value->states().size(), deer.value->states().size());
+        for (size_t i = 0; i < a.value->states().size(); ++i) {
+            const anim::AnimState& s = a.value->states()[i];
+            EXPECT_EQ(s.name, deer.value->states()[i].name);
+            EXPECT_EQ(s.loop, deer.value->states()[i].loop);
+            EXPECT_EQ(s.clip.rfind(std::string(name) + "_", 0), 0u) << s.clip;
+        }
+    }
+    auto wolf = AnimatorController::load((animAssets() / "wolf.controller.json").string());
+    const anim::AnimState& run = wolf.value->states()[static_cast<size_t>(wolf.value->findState("Run"))];
+    EXPECT_EQ(run.clip, "wolf_run");
+    EXPECT_FLOAT_EQ(run.length, 0.45f);
+}
+
 // The animal behaviour's state change: clear every parameter as a bool, then set its own.
 enum States { IDLE = 0, WALK = 1, DEAD = 2, RUN = 3, ATTACK = 4 };
 void changeStates(Animator& a, int state) {

@@ -232,6 +232,77 @@ TEST(AnimatorControllerLoad, LoadingABadFileLogsExactlyOneErrorLine) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+// A folder holding kGood as "base.controller.json" and the variants each case writes.
+class VariantFolder {
+public:
+    VariantFolder() {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("anim_variants_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::create_directories(dir_);
+        write("base", kGood);
+    }
+    ~VariantFolder() { std::filesystem::remove_all(dir_); }
+    std::string write(const std::string& name, const std::string& text) const {
+        const std::string p = (dir_ / (name + ".controller.json")).string();
+        std::ofstream(p) << text;
+        return p;
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
+TEST(AnimatorControllerLoad, AVariantTakesItsBasesGraphAndChangesOnlyClipsLengthsAndSpeeds) {
+    VariantFolder folder;
+    auto r = AnimatorController::load(folder.write("fox", R"({"type": "controller", "name": "fox", "basedOn": "base",
+        "states": {"Run": {"clip": "fox_run", "length": 0.25}, "Walk": {"speed": 3}}})"));
+    ASSERT_TRUE(r) << r.error;
+    auto base = AnimatorController::parse(kGood, "base");
+    ASSERT_TRUE(base);
+    const AnimatorController& fox = *r.value;
+    EXPECT_EQ(fox.name(), "fox");
+    EXPECT_EQ(fox.transitionCount(), base.value->transitionCount());
+    EXPECT_EQ(fox.defaultState(), base.value->defaultState());
+    EXPECT_EQ(fox.anyStateTransitions().size(), base.value->anyStateTransitions().size());
+    ASSERT_EQ(fox.states().size(), 3u);
+    EXPECT_EQ(fox.states()[0].clip, "idle");  // untouched
+    EXPECT_FLOAT_EQ(fox.states()[0].length, 2.0f);
+    EXPECT_EQ(fox.states()[1].clip, "walk");
+    EXPECT_FLOAT_EQ(fox.states()[1].speed, 3.0f);
+    EXPECT_EQ(fox.states()[2].clip, "fox_run");
+    EXPECT_FLOAT_EQ(fox.states()[2].length, 0.25f);
+    EXPECT_FALSE(fox.states()[2].loop);
+
+    struct Case {
+        const char* text;
+        std::string expected;  // after "<file>: "
+    };
+    const std::string head = R"({"type": "controller", "basedOn": )";
+    const Case cases[] = {
+        {R"("base", "states": {"Swim": {"clip": "x"}}})", "states.Swim: \"Swim\" is not a state of \"base\""},
+        {R"("base", "states": {"Run": {"loop": true}}})", "states.Run.loop: unknown key"},
+        {R"("base", "states": {"Run": {"length": 0}}})", "states.Run.length: must be greater than 0 seconds"},
+        {R"("base", "states": [1]})", "states: must be an object of state name -> changes"},
+        {R"("base", "transitions": []})", "transitions: unknown key"},
+        {R"("../base"})", "basedOn: \"../base\" is not the name of a controller in this folder"},
+        {R"("fox"})", "basedOn: \"fox\" is itself based on another controller"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = folder.write("bad", head + c.text);
+        eng::LogCapture log;
+        auto bad = AnimatorController::load(path);
+        EXPECT_FALSE(bad);
+        EXPECT_EQ(bad.error, path + ": " + c.expected);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    const std::string missing = folder.write("orphan", head + R"("nobody"})");
+    auto orphan = AnimatorController::load(missing);
+    EXPECT_FALSE(orphan);
+    EXPECT_NE(orphan.error.find("basedOn: "), std::string::npos) << orphan.error;
+    EXPECT_NE(orphan.error.find("nobody.controller.json: cannot open file"), std::string::npos) << orphan.error;
+}
+
 TEST(ClipSetLoad, ReadsClipsAndRejectsBadOnes) {
     const std::string g =
         R"({"type": "clips", "name": "knife", "defaultClip": "ready", "playAutomatically": true,
