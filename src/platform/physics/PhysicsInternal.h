@@ -13,6 +13,14 @@
 
 namespace phys {
 
+// Bullet needs a positive mass for a dynamic body.
+inline constexpr float kMinMass = 1e-4f;
+
+// Height fields and meshes: Bullet moves them only as kinematic bodies.
+inline bool isConcave(const Shape& s) {
+    return std::holds_alternative<HeightFieldShape>(s) || std::holds_alternative<MeshShape>(s);
+}
+
 inline btVector3 toBt(const glm::vec3& v) {
     return btVector3(v.x, v.y, v.z);
 }
