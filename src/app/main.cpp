@@ -126,13 +126,16 @@ int run(int argc, char** argv) {
     app::registerAllTypes();
     eng::Engine engine(options);
     // Told as the run ends, whichever way it ends: by then every part that reads a setting has.
+    // The engine layers the --set values over the game's defaults in a Config of its own.
     struct UnreadSettings {
-        const eng::Config& config;
+        const eng::Config& given;
+        const eng::Config& used;
         ~UnreadSettings() {
-            for (const std::string& key : config.unreadOverrides())
-                std::cerr << "hunt: --set " << key << ": no part of the game read this setting\n";
+            for (const std::string& key : given.overridden())
+                if (!used.asked(key))
+                    std::cerr << "hunt: --set " << key << ": no part of the game read this setting\n";
         }
-    } unread{engine.config()};
+    } unread{options.config, engine.config()};
 
     if (cmd.validate) return validateAll(engine);
     if (!cmd.bakeNavmesh.empty()) {

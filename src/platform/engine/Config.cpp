@@ -74,7 +74,7 @@ std::map<std::string, std::string>::const_iterator Config::find(std::string_view
 std::vector<std::string> Config::unreadOverrides() const {
     std::vector<std::string> unread;
     for (const std::string& k : overridden_)
-        if (asked_.find(k) == asked_.end()) unread.push_back(k);
+        if (!asked(k)) unread.push_back(k);
     return unread;
 }
 

@@ -33,8 +33,11 @@ public:
     bool getBool(std::string_view key, bool def) const;
     const std::map<std::string, std::string>& values() const { return values_; }
 
-    // Keys given with applyOverride that nothing has asked for (has or get) so far, in key
-    // order: a typo in a --set is told rather than silently ignored.
+    // Keys given with applyOverride, and whether anything has asked for a key (has or get) so
+    // far: a typo in a --set is told rather than silently ignored.
+    const std::set<std::string>& overridden() const { return overridden_; }
+    bool asked(std::string_view key) const { return asked_.find(key) != asked_.end(); }
+    // The overridden keys nothing has asked for, in key order.
     std::vector<std::string> unreadOverrides() const;
 
 private:
