@@ -30,7 +30,9 @@ struct RawNumbers {
 };
 
 // Given on the command line: an empty value is still a bad value.
-bool given(const CLI::App& cli, const char* name) { return cli.count(name) > 0; }
+bool given(const CLI::App& cli, const char* name) {
+    return cli.count(name) > 0;
+}
 
 // The options, their help lines and where each value goes. CLI11 parses and writes the usage
 // text; the checks of the values below stay the game's.
@@ -41,7 +43,8 @@ void describe(CLI::App& cli, CommandLine& c, RawNumbers& raw) {
     cli.add_option("--scene", c.scene, "start in this scene (default: the first of assets/scenes/build.json)")
         ->type_name("NAME");
     cli.add_option("--frames", raw.frames, "headless: run N frames, then exit 0")->type_name("N");
-    cli.add_option("--seconds", raw.seconds, "headless: run S seconds of frames, then exit 0")->type_name("S");
+    cli.add_option("--seconds", raw.seconds, "headless: run S seconds of frames, then exit 0")
+        ->type_name("S");
     cli.add_option("--script", c.script,
                    "headless: run a scenario script (docs/scenarios.md); exit 1 on a failed check")
         ->type_name("FILE");
@@ -51,7 +54,8 @@ void describe(CLI::App& cli, CommandLine& c, RawNumbers& raw) {
         ->type_name("SCENE");
     cli.add_option("--data-dir", c.dataDir, "where progress is kept (default: $XDG_DATA_HOME/hunter)")
         ->type_name("DIR");
-    cli.add_option("--config", c.configFile, "installation settings (default: config.json in the data folder)")
+    cli.add_option("--config", c.configFile,
+                   "installation settings (default: config.json in the data folder)")
         ->type_name("FILE");
     cli.add_option("--set", c.overrides, "override one installation setting (repeatable)")
         ->type_name("KEY=VALUE")
@@ -90,20 +94,22 @@ std::string check(const CLI::App& cli, CommandLine& c, const RawNumbers& raw) {
         if (!number(raw.seed, s)) return "--seed needs a whole number";
         c.seed = s;
     }
-    if (given(cli, "--screenshot-frame") &&
-        (!number(raw.screenshotFrame, c.screenshotFrame) || c.screenshotFrame < 1 || c.screenshotFrame > kMaxFrames))
+    if (given(cli, "--screenshot-frame") && (!number(raw.screenshotFrame, c.screenshotFrame) ||
+                                             c.screenshotFrame < 1 || c.screenshotFrame > kMaxFrames))
         return "--screenshot-frame needs a whole number from 1 to " + std::to_string(kMaxFrames);
     if (given(cli, "--size")) {
         const std::string& s = raw.size;
         auto x = s.find('x');
-        if (x == std::string::npos || !number(s.substr(0, x), c.width) || !number(s.substr(x + 1), c.height) ||
-            c.width < 320 || c.height < 200 || c.width > 16384 || c.height > 16384)
+        if (x == std::string::npos || !number(s.substr(0, x), c.width) ||
+            !number(s.substr(x + 1), c.height) || c.width < 320 || c.height < 200 || c.width > 16384 ||
+            c.height > 16384)
             return "--size needs WIDTHxHEIGHT, from 320x200 to 16384x16384";
     }
-    for (const auto& [name, text] : {std::pair{"--scene", &c.scene}, std::pair{"--bake-navmesh", &c.bakeNavmesh}})
+    for (const auto& [name, text] :
+         {std::pair{"--scene", &c.scene}, std::pair{"--bake-navmesh", &c.bakeNavmesh}})
         if (text->size() > kMaxNameBytes || text->find('/') != std::string::npos)
-            return std::string(name) + " needs a scene name (no '/', at most " + std::to_string(kMaxNameBytes) +
-                   " bytes)";
+            return std::string(name) + " needs a scene name (no '/', at most " +
+                   std::to_string(kMaxNameBytes) + " bytes)";
     if ((c.frames || c.seconds || !c.script.empty()) && !c.headless)
         return "--frames, --seconds and --script need --headless";
     if (c.frames && c.seconds) return "give --frames or --seconds, not both";

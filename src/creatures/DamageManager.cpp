@@ -5,9 +5,9 @@
 #include "creatures/ScoreManager.h"
 #include "creatures/ShotFeedback.h"
 #include "missions/GamePlay.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SetupError.h"
 #include "platform/kits/CharacterMotor.h"
 #include "platform/kits/FirstPersonController.h"
 #include "platform/physics/Collider.h"
@@ -111,8 +111,8 @@ bool DamageManager::reachPlayerCheck() {
     eng::GameObject* a = AttackAnimal.get();
     eng::GameObject* p = Player.get();
     if (!a || !p) {
-        eng::setupError(*this, std::string("charges without ") +
-                        (a ? "a Player" : "an AttackAnimal") + "; the charge ends");
+        eng::setupError(*this, std::string("charges without ") + (a ? "a Player" : "an AttackAnimal") +
+                                   "; the charge ends");
         attack = false;
         return false;
     }

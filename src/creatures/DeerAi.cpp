@@ -1,8 +1,8 @@
 #include "creatures/DeerAi.h"
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SetupError.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "creatures/Enemy.h"
 
 #include "platform/anim/AnimComponents.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SetupError.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"

@@ -15,8 +15,8 @@
 // its animation an enemy still turns but no longer moves).
 #include <string>
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SetupError.h"
 
 namespace anim {
 class AnimationComponent;

@@ -1,8 +1,8 @@
 #include "creatures/EnemySpawner.h"
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SetupError.h"
 #include "platform/physics/Physics.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "creatures/Hostage.h"
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SetupError.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "effects/RandomRain.h"
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SetupError.h"
 #include "platform/render/RainEffect.h"
 
 namespace game {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SetupError.h"
 #include "platform/ui/Text.h"
 #include "state/Cash.h"
 

@@ -5,9 +5,9 @@
 
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/SetupError.h"
 #include "state/Cash.h"
 #include "state/GameManager.h"
 #include "state/Keys.h"

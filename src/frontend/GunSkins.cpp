@@ -1,9 +1,9 @@
 #include "frontend/GunSkins.h"
 
 #include "platform/assets/Material.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/SetupError.h"
 #include "state/Cash.h"
 #include "state/GameManager.h"
 #include "state/Keys.h"
@@ -62,8 +62,8 @@ void GunSkins::start() {
             eng::GameObject* label = childOf(childOf(group, k), 1);
             ui::Text* text = label ? label->getComponent<ui::Text>() : nullptr;
             if (!text || !skin || k >= static_cast<int>(skin->SkinName.size())) {
-                eng::setupError(*this, "no label or name for skin " +
-                                std::to_string(k) + " of gun " + std::to_string(g));
+                eng::setupError(
+                    *this, "no label or name for skin " + std::to_string(k) + " of gun " + std::to_string(g));
                 continue;
             }
             text->text = skin->SkinName[static_cast<size_t>(k)];
@@ -77,8 +77,8 @@ const GunSkin* GunSkins::record(int g, int k, const char* what) const {
         if (k >= 0 && k < static_cast<int>(s.Skins.size()) && k < static_cast<int>(s.skinPrice.size()))
             return &s;
     }
-    eng::setupError(*this, std::string(what) + ": no skin " +
-                    std::to_string(k) + " of gun " + std::to_string(g));
+    eng::setupError(*this,
+                    std::string(what) + ": no skin " + std::to_string(k) + " of gun " + std::to_string(g));
     return nullptr;
 }
 

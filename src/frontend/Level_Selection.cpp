@@ -5,9 +5,9 @@
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
 #include "frontend/WavesScenes.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/SetupError.h"
 #include "platform/tween/TweenAnimation.h"
 #include "state/Cash.h"
 #include "state/GameManager.h"
@@ -104,8 +104,8 @@ eng::GameObject* Level_Selection::part(size_t level, int child) const {
     eng::GameObject* button = level < Levels.size() ? Levels[level].get() : nullptr;
     eng::Transform* c = button ? button->transform().child(child) : nullptr;
     if (!c) {
-        eng::setupError(*this, "level button " +
-                        std::to_string(level) + " has no child " + std::to_string(child));
+        eng::setupError(*this,
+                        "level button " + std::to_string(level) + " has no child " + std::to_string(child));
         return nullptr;
     }
     return &c->gameObject();
@@ -123,9 +123,9 @@ void Level_Selection::CheckLevelsStatus() {
         setActive(part(i, kUnlocked), false);
     }
     if (unlockedLevel >= static_cast<int>(Levels.size()))
-        eng::setupError(*this, "level " +
-                        std::to_string(unlockedLevel) + " is unlocked but the screen has only " +
-                        std::to_string(Levels.size()) + " level buttons");
+        eng::setupError(*this, "level " + std::to_string(unlockedLevel) +
+                                   " is unlocked but the screen has only " + std::to_string(Levels.size()) +
+                                   " level buttons");
     const int last = std::min(unlockedLevel, static_cast<int>(Levels.size()) - 1);
     for (int n = 0; n <= last; ++n) {
         setActive(part(static_cast<size_t>(n), kLock), false);
@@ -168,8 +168,7 @@ void Level_Selection::ModeSelection(int mode) {
 
 void Level_Selection::Level_Select(int levelNo) {
     if (levelNo < 0 || levelNo >= static_cast<int>(Levels.size())) {
-        eng::setupError(*this, "no level button " +
-                        std::to_string(levelNo));
+        eng::setupError(*this, "no level button " + std::to_string(levelNo));
         return;
     }
     if (levelNo > unlockedLevel) {
@@ -208,8 +207,7 @@ void Level_Selection::showStory(int level) {
         if (n < list.size())
             t->text = list[n];
         else
-            eng::setupError(*this, std::string(listName) +
-                            " has no entry " + std::to_string(level));
+            eng::setupError(*this, std::string(listName) + " has no entry " + std::to_string(level));
     };
     if (modeNum == 1)
         story(WavesStory, "WavesStory");
@@ -241,8 +239,7 @@ void Level_Selection::showLocked(int level) {
 void Level_Selection::Level_Selects(int levelNo) {
     if (levelNo > unlockedLevel) return;
     if (levelNo < 0 || levelNo >= static_cast<int>(Levels.size())) {
-        eng::setupError(*this, "no level button " +
-                        std::to_string(levelNo));
+        eng::setupError(*this, "no level button " + std::to_string(levelNo));
         return;
     }
     store().setInt(keys::SelectedLevel, levelNo);
@@ -258,8 +255,7 @@ void Level_Selection::StartGame() {
         const int level = Levels.empty() ? 0 : chosenLevel();
         std::optional<std::string> waves = wavesScene(level);
         if (!waves) {
-            eng::setupError(*this, "waves level " +
-                            std::to_string(level) + " has no scene to play in");
+            eng::setupError(*this, "waves level " + std::to_string(level) + " has no scene to play in");
             SoundCall::play(&SoundCall::ErrorSound);
             return;
         }

@@ -1,7 +1,7 @@
 #include "frontend/PanelSwitcher.h"
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SetupError.h"
 
 namespace game {
 
@@ -26,9 +26,7 @@ void PanelSwitcher::Switch(const std::string& rowName) {
         s.atTap = r.atTap;
         if (!r.cue.empty()) {
             s.cue = soundCueNamed(r.cue);
-            if (!s.cue)
-                eng::setupError(*this, "no cue named \"" + r.cue +
-                                "\"");
+            if (!s.cue) eng::setupError(*this, "no cue named \"" + r.cue + "\"");
         }
         s.afterWait = r.afterWait;
         s.tap(*this, clicked_);

@@ -12,10 +12,10 @@
 #include "frontend/SceneNames.h"
 #include "missions/LevelTable.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/SetupError.h"
 #include "state/Cash.h"
 #include "state/ConfigKeys.h"
 #include "state/GameManager.h"
@@ -153,7 +153,7 @@ void GamePlay::awake() {
     levelCount_ = static_cast<int>(std::min({Levels.size(), _levelStats.size(), PlayerPos.size()}));
     if (Levels.size() != _levelStats.size() || Levels.size() != PlayerPos.size())
         eng::setupError(*this, "Levels, _levelStats and PlayerPos differ in length; " +
-                        std::to_string(levelCount_) + " level(s) can be played");
+                                   std::to_string(levelCount_) + " level(s) can be played");
     if (levelCount_ == 0) {
         eng::setupError(*this, "the scene has no levels to play");
         return;
@@ -162,8 +162,8 @@ void GamePlay::awake() {
         const int stored = SelectedLevels;
         SelectedLevels = levelCount_ - 1;
         eng::setupError(*this, "SelectedLevel " + std::to_string(stored) +
-                        " is not a level of this scene (0 to " + std::to_string(levelCount_ - 1) +
-                        "); playing level " + std::to_string(SelectedLevels));
+                                   " is not a level of this scene (0 to " + std::to_string(levelCount_ - 1) +
+                                   "); playing level " + std::to_string(SelectedLevels));
     }
 
     totalTime = stats()->totaltime;

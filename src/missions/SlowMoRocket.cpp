@@ -10,7 +10,6 @@
 
 namespace game {
 
-
 void SlowMoRocket::bind(eng::Binder<SlowMoRocket>& b) {
     b.field("PlayGame", &SlowMoRocket::PlayGame);
     b.field("Target", &SlowMoRocket::Target);

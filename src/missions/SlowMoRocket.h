@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SetupError.h"
 
 namespace game {
 

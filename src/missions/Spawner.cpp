@@ -4,9 +4,9 @@
 #include <string>
 
 #include "missions/GamePlay.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SetupError.h"
 
 namespace game {
 
@@ -78,8 +78,8 @@ eng::GameObject* Spawner::nextTarget() {
         eng::GameObject* templ = Targets[static_cast<size_t>(i)].get();
         eng::GameObject* point = SpawnPoints[static_cast<size_t>(j)].get();
         if (!templ || !point) {
-            eng::setupError(*this, "Targets[" + std::to_string(i) + "] or SpawnPoints[" +
-                            std::to_string(j) + "] is not set; nothing is spawned");
+            eng::setupError(*this, "Targets[" + std::to_string(i) + "] or SpawnPoints[" + std::to_string(j) +
+                                       "] is not set; nothing is spawned");
             return nullptr;
         }
         return eng::instantiate(*templ, point->transform().position(), eng::quat(1, 0, 0, 0));
@@ -87,14 +87,14 @@ eng::GameObject* Spawner::nextTarget() {
     // The activation mode owns only its placed targets: never reach past the list, even when
     // infinite spawning asks for more.
     if (spawnedamount >= static_cast<int>(Targets.size())) {
-        eng::setupError(*this, "infinite spawning needs the copying mode; spawning stopped after the last of its " +
-            std::to_string(Targets.size()) + " targets");
+        eng::setupError(*this,
+                        "infinite spawning needs the copying mode; spawning stopped after the last of its " +
+                            std::to_string(Targets.size()) + " targets");
         return nullptr;
     }
     eng::GameObject* placed = Targets[static_cast<size_t>(spawnedamount)].get();
     if (!placed) {
-        eng::setupError(*this, "Targets[" + std::to_string(spawnedamount) +
-                        "] is not set; spawning stopped");
+        eng::setupError(*this, "Targets[" + std::to_string(spawnedamount) + "] is not set; spawning stopped");
         return nullptr;
     }
     placed->setActive(true);

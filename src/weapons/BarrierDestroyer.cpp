@@ -1,7 +1,7 @@
 #include "weapons/BarrierDestroyer.h"
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SetupError.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -28,8 +28,7 @@ void BarrierDestroyer::DamageBarrier() {
     eng::GameObject* part =
         index < static_cast<int>(Parts.size()) ? Parts[static_cast<size_t>(index)].get() : nullptr;
     if (!part) {
-        eng::setupError(*this, "has no part " +
-                        std::to_string(index));
+        eng::setupError(*this, "has no part " + std::to_string(index));
         return;
     }
     // It falls and tumbles with its own colliders; a part that already has a body keeps it.

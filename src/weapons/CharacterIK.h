@@ -3,8 +3,8 @@
 // on its object (its controller has "ikPass"), both hand goals get full position and rotation
 // weight and the world pose of `RH` and `LH`. The feet are left to the animation. Both targets
 // are required; a missing one is a set-up error (that hand is left unset).
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SetupError.h"
 
 namespace anim {
 class AnimatorComponent;

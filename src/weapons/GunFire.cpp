@@ -1,8 +1,8 @@
 #include "weapons/GunFire.h"
 
 #include "platform/anim/AnimComponents.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SetupError.h"
 
 namespace game {
 

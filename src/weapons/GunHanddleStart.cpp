@@ -1,7 +1,7 @@
 #include "weapons/GunHanddleStart.h"
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SetupError.h"
 #include "platform/kits/Gun.h"
 #include "platform/kits/GunHanddle.h"
 #include "platform/render/Camera.h"

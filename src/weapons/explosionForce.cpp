@@ -4,9 +4,9 @@
 
 #include "creatures/DamageManager.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SetupError.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"

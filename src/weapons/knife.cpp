@@ -53,7 +53,9 @@ void knife::bind(eng::Binder<knife>& b) {
     b.method("doNormal", &knife::doNormal);
 }
 
-bool knife::setupError(const char* what) { return report_.setupError(*this, what); }
+bool knife::setupError(const char* what) {
+    return report_.setupError(*this, what);
+}
 
 bool knife::busy() const {
     const anim::AnimationComponent* a = myanimation.get();

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/SetupError.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SetupError.h"
 
 namespace audio {
 class AudioSource;

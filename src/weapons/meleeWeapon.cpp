@@ -2,9 +2,9 @@
 
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/SetupError.h"
 #include "platform/kits/RaycastFirer.h"
 
 namespace game {

@@ -259,7 +259,8 @@ namespace {
 constexpr const char* kSuffix = ".controller.json";
 }  // namespace
 
-LoadResult<AnimatorController> AnimatorController::variantOf(const nlohmann::json& doc, const std::string& path) {
+LoadResult<AnimatorController> AnimatorController::variantOf(const nlohmann::json& doc,
+                                                             const std::string& path) {
     LoadResult<AnimatorController> result;
     try {
         requireType(doc, "controller");

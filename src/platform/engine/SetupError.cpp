@@ -11,7 +11,8 @@ namespace eng {
 
 std::string setupErrorText(const Component& c, std::string_view what) {
     std::string path = c.gameObject().name();
-    for (const GameObject* o = c.gameObject().parentObject(); o; o = o->parentObject()) path = o->name() + "/" + path;
+    for (const GameObject* o = c.gameObject().parentObject(); o; o = o->parentObject())
+        path = o->name() + "/" + path;
     std::string line = c.typeInfo().name;
     line += " on \"";
     line += path;
@@ -20,7 +21,9 @@ std::string setupErrorText(const Component& c, std::string_view what) {
     return line;
 }
 
-void setupError(const Component& c, std::string_view what) { Log::error(setupErrorText(c, what)); }
+void setupError(const Component& c, std::string_view what) {
+    Log::error(setupErrorText(c, what));
+}
 
 bool ReportOnce::told(std::string_view key) const {
     return std::find(told_.begin(), told_.end(), key) != told_.end();

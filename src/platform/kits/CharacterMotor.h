@@ -3,8 +3,8 @@
 // its object. Whoever drives it (the first-person controller, a script) sets the wanted movement
 // each frame; the motor turns it into displacements on scaled time. The object that carries the
 // motor is the player as the animals find it (by type).
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SetupError.h"
 
 namespace phys {
 class CharacterController;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/SetupError.h"
 #include "platform/kits/CharacterMotor.h"
 #include "platform/kits/PlayerController.h"
 #include "platform/physics/Collider.h"

@@ -1,8 +1,8 @@
 #include "platform/kits/GrenadeThrower.h"
 
 #include "platform/anim/AnimComponents.h"
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SetupError.h"
 #include "platform/kits/WeaponSelector.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"

@@ -1,7 +1,7 @@
 #include "platform/kits/GunHanddle.h"
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SetupError.h"
 #include "platform/kits/Gun.h"
 #include "platform/render/Camera.h"
 
@@ -34,8 +34,7 @@ void GunHanddle::collectGuns() {
 
 bool GunHanddle::switchGun(int index) {
     if (index < 0 || index >= static_cast<int>(guns.size()) || !guns[static_cast<size_t>(index)]) {
-        eng::setupError(*this, "no gun " + std::to_string(index) + " among " +
-                        std::to_string(guns.size()));
+        eng::setupError(*this, "no gun " + std::to_string(index) + " among " + std::to_string(guns.size()));
         return false;
     }
     // Off first, so that the camera is handed over by the old gun before the new one takes it.

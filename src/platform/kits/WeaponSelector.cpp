@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/SetupError.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SetupError.h"
 #include "platform/ui/Text.h"
 
 namespace kits {

@@ -254,7 +254,8 @@ private:
 
 TEST(AnimatorControllerLoad, AVariantTakesItsBasesGraphAndChangesOnlyClipsLengthsAndSpeeds) {
     VariantFolder folder;
-    auto r = AnimatorController::load(folder.write("fox", R"({"type": "controller", "name": "fox", "basedOn": "base",
+    auto r = AnimatorController::load(
+        folder.write("fox", R"({"type": "controller", "name": "fox", "basedOn": "base",
         "states": {"Run": {"clip": "fox_run", "length": 0.25}, "Walk": {"speed": 3}}})"));
     ASSERT_TRUE(r) << r.error;
     auto base = AnimatorController::parse(kGood, "base");
@@ -300,7 +301,8 @@ TEST(AnimatorControllerLoad, AVariantTakesItsBasesGraphAndChangesOnlyClipsLength
     auto orphan = AnimatorController::load(missing);
     EXPECT_FALSE(orphan);
     EXPECT_NE(orphan.error.find("basedOn: "), std::string::npos) << orphan.error;
-    EXPECT_NE(orphan.error.find("nobody.controller.json: cannot open file"), std::string::npos) << orphan.error;
+    EXPECT_NE(orphan.error.find("nobody.controller.json: cannot open file"), std::string::npos)
+        << orphan.error;
 }
 
 TEST(ClipSetLoad, ReadsClipsAndRejectsBadOnes) {
