@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/ImGuiPainter.h"
 #include "platform/render/InputMapper.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Painter.h"
@@ -27,42 +28,6 @@
 namespace render {
 
 namespace {
-
-ImU32 toImColor(const eng::Color& c) {
-    auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
-}
-
-// Overlays draw into an ImGui draw list.
-class ImGuiPainter : public Painter {
-public:
-    ImGuiPainter(ImDrawList* list, eng::vec2 size, GlRenderer& gl, ImFont* font)
-        : list_(list), size_(size), gl_(gl), font_(font) {}
-    eng::vec2 size() const override { return size_; }
-    void fillRect(const Rect& r, const eng::Color& c) override {
-        list_->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, toImColor(c));
-    }
-    void image(const Rect& r, const std::shared_ptr<assets::Texture>& t, const eng::vec4& uv,
-               const eng::Color& tint) override {
-        GLuint name = t ? gl_.texture(*t) : 0;
-        if (!name) return fillRect(r, tint);
-        list_->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)), {r.x, r.y},
-                        {r.x + r.width, r.y + r.height}, {uv.x, uv.y}, {uv.z, uv.w}, toImColor(tint));
-    }
-    void line(eng::vec2 a, eng::vec2 b, const eng::Color& c, float thickness) override {
-        list_->AddLine({a.x, a.y}, {b.x, b.y}, toImColor(c), thickness);
-    }
-    void text(eng::vec2 at, std::string_view s, float px, const eng::Color& c) override {
-        ImFont* f = font_ ? font_ : ImGui::GetFont();
-        list_->AddText(f, px, {at.x, at.y}, toImColor(c), s.data(), s.data() + s.size());
-    }
-
-private:
-    ImDrawList* list_;
-    eng::vec2 size_;
-    GlRenderer& gl_;
-    ImFont* font_;
-};
 
 // A scalable font for the UI: DejaVu Sans when installed (fonts-dejavu-core), else ImGui's own.
 ImFont* loadFont() {
@@ -353,23 +318,17 @@ void Window::renderFrame() {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     ImGui::NewFrame();
 
-    ImDrawList* back = ImGui::GetBackgroundDrawList();
-    ImGuiPainter under(back, screen, s.renderer, s.font);
-    world.drawOverlays(under, OverlayLayer::UnderUI);
-
-    ui::runGuiPass(e);
-    ui::DrawTarget target;
-    target.drawList = back;
-    target.font = s.font;
-    target.screenWidth = w;
-    target.screenHeight = h;
-    target.textureId = [&s](const assets::Texture& t) -> ImTextureID {
+    const ImGuiPainter::TextureIds textureId = [&s](const assets::Texture& t) -> ImTextureID {
         GLuint name = s.renderer.texture(t);
         return name ? reinterpret_cast<ImTextureID>(static_cast<intptr_t>(name)) : nullptr;
     };
-    ui::draw(e, target);
+    ImGuiPainter under(ImGui::GetBackgroundDrawList(), screen, s.font, textureId);
+    world.drawOverlays(under, OverlayLayer::UnderUI);
 
-    ImGuiPainter over(ImGui::GetForegroundDrawList(), screen, s.renderer, s.font);
+    ui::runGuiPass(e);
+    ui::draw(e, under);  // the same list, over the under-UI overlays
+
+    ImGuiPainter over(ImGui::GetForegroundDrawList(), screen, s.font, textureId);
     world.drawOverlays(over, OverlayLayer::OverUI);  // the fader and the ad among them
 
     ImGui::Render();

@@ -14,48 +14,25 @@ namespace ui {
 
 namespace {
 
-ImU32 toImColor(const eng::Color& c) {
-    auto byte = [](float v) { return static_cast<int>(std::lround(eng::clamp01(v) * 255.0f)); };
-    return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-}
+using paint::Vertex;
 
-struct Painter {
-    ImDrawList* list;
-    ImFont* font;
-    const DrawTarget& target;
-
-    // A convex fan around `center`: positions and matching texture coordinates.
-    void fan(ImTextureID tex, ImVec2 center, ImVec2 centerUv, const std::vector<ImVec2>& pts,
-             const std::vector<ImVec2>& uvs, ImU32 col) {
-        if (pts.size() < 2) return;
-        if (tex) list->PushTextureID(tex);
-        const int tris = static_cast<int>(pts.size()) - 1;
-        list->PrimReserve(tris * 3, static_cast<int>(pts.size()) + 1);
-        const ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
-        list->PrimWriteVtx(center, centerUv, col);
-        for (size_t i = 0; i < pts.size(); ++i) list->PrimWriteVtx(pts[i], uvs[i], col);
-        for (int i = 0; i < tris; ++i) {
-            list->PrimWriteIdx(base);
-            list->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1 + i));
-            list->PrimWriteIdx(static_cast<ImDrawIdx>(base + 2 + i));
-        }
-        if (tex) list->PopTextureID();
-    }
+struct Drawer {
+    paint::Painter& painter;
 
     void image(const DrawItem& item) {
         const Image& img = *item.image;
         if (item.color.a <= 0.0f) return;
-        const ImU32 col = toImColor(item.color);
+        const eng::Color& col = item.color;
         Rect r = item.rect;
         const assets::Sprite* sprite = img.activeSprite().get();
-        ImTextureID tex = nullptr;
-        ImVec2 uv0(0, 0), uv1(1, 1);
-        if (sprite && sprite->texture && target.textureId) {
-            tex = target.textureId(*sprite->texture);
-            if (tex && sprite->width > 0 && sprite->height > 0) {  // else the whole texture
+        // The painter draws a plain rectangle of the colour when there is no texture to show.
+        const std::shared_ptr<assets::Texture> tex = sprite ? sprite->texture : nullptr;
+        eng::vec2 uv0(0, 0), uv1(1, 1);
+        if (tex) {
+            if (sprite->width > 0 && sprite->height > 0) {  // else the whole texture
                 const eng::vec4 uv = sprite->uv();
-                uv0 = ImVec2(uv.x, uv.y);
-                uv1 = ImVec2(uv.z, uv.w);
+                uv0 = {uv.x, uv.y};
+                uv1 = {uv.z, uv.w};
             }
             if (img.preserveAspect && sprite->width > 0 && sprite->height > 0 && r.width > 0 &&
                 r.height > 0) {
@@ -71,7 +48,6 @@ struct Painter {
                 }
             }
         }
-        if (!tex) uv0 = uv1 = font->ContainerAtlas->TexUvWhitePixel;  // a plain rectangle
 
         float x0 = r.x, y0 = r.y, x1 = r.xMax(), y1 = r.yMax();
         float u0 = uv0.x, v0 = uv0.y, u1 = uv1.x, v1 = uv1.y;
@@ -106,26 +82,31 @@ struct Painter {
             const eng::vec2 mid = r.center();
             auto turn = [&](float x, float y) {
                 const float dx = x - mid.x, dy = y - mid.y;
-                return ImVec2(mid.x + dx * c + dy * sn, mid.y - dx * sn + dy * c);
+                return eng::vec2(mid.x + dx * c + dy * sn, mid.y - dx * sn + dy * c);
             };
-            const ImVec2 p0 = turn(x0, y0), p1 = turn(x1, y0), p2 = turn(x1, y1), p3 = turn(x0, y1);
-            if (tex)
-                list->AddImageQuad(tex, p0, p1, p2, p3, ImVec2(u0, v0), ImVec2(u1, v0), ImVec2(u1, v1),
-                                   ImVec2(u0, v1), col);
-            else
-                list->AddQuadFilled(p0, p1, p2, p3, col);
+            const Vertex q[4] = {{turn(x0, y0), {u0, v0}},
+                                 {turn(x1, y0), {u1, v0}},
+                                 {turn(x1, y1), {u1, v1}},
+                                 {turn(x0, y1), {u0, v1}}};
+            if (tex) {
+                painter.imageQuad(tex, q, col);
+            } else {
+                const eng::vec2 corners[4] = {q[0].pos, q[1].pos, q[2].pos, q[3].pos};
+                painter.quad(corners, col);
+            }
             return;
         }
+        const Rect drawn{x0, y0, x1 - x0, y1 - y0};
         if (tex)
-            list->AddImage(tex, ImVec2(x0, y0), ImVec2(x1, y1), ImVec2(u0, v0), ImVec2(u1, v1), col);
+            painter.image(drawn, tex, {u0, v0, u1, v1}, col);
         else
-            list->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), col);
+            painter.fillRect(drawn, col);
     }
 
     // A pie slice sweeping from the top (clockwise unless told otherwise) over `f` of a turn,
-    // its edge on the rectangle's border.
-    void radial(const Image& img, const Rect& r, ImVec2 uv0, ImVec2 uv1, ImTextureID tex, ImU32 col,
-                float f) {
+    // its edge on the rectangle's border: a fan of triangles round the centre.
+    void radial(const Image& img, const Rect& r, eng::vec2 uv0, eng::vec2 uv1,
+                const std::shared_ptr<assets::Texture>& tex, const eng::Color& col, float f) {
         const float sweep = f * 360.0f;
         std::vector<float> angles;
         for (float a = 0; a < sweep; a += 7.5f) angles.push_back(a);
@@ -133,8 +114,8 @@ struct Painter {
             if (corner < sweep) angles.push_back(corner);
         angles.push_back(sweep);
         std::sort(angles.begin(), angles.end());
-        std::vector<ImVec2> pts, uvs;
-        const eng::vec2 c = r.center();
+        std::vector<Vertex> verts;
+        verts.push_back({r.center(), (uv0 + uv1) * 0.5f});
         for (float a : angles) {
             const float rad = glm::radians(img.fillClockwise ? a : -a);
             float dx = std::sin(rad), dy = -std::cos(rad);  // 0 degrees points up, screen y down
@@ -142,28 +123,25 @@ struct Painter {
             dx /= m;
             dy /= m;  // onto the unit square's border
             const float sx = 0.5f + dx * 0.5f, sy = 0.5f + dy * 0.5f;
-            pts.emplace_back(r.x + sx * r.width, r.y + sy * r.height);
-            uvs.emplace_back(uv0.x + (uv1.x - uv0.x) * sx, uv0.y + (uv1.y - uv0.y) * sy);
+            verts.push_back({{r.x + sx * r.width, r.y + sy * r.height},
+                             {uv0.x + (uv1.x - uv0.x) * sx, uv0.y + (uv1.y - uv0.y) * sy}});
         }
-        fan(tex, ImVec2(c.x, c.y), ImVec2((uv0.x + uv1.x) * 0.5f, (uv0.y + uv1.y) * 0.5f), pts, uvs, col);
+        if (verts.size() < 3) return;
+        std::vector<uint32_t> indices;
+        for (uint32_t i = 1; i + 1 < verts.size(); ++i) indices.insert(indices.end(), {0u, i, i + 1});
+        painter.triangles(tex, verts, indices, col);
     }
 
     void text(const std::string& s, const Rect& r, const RunStyle& style, bool rich, TextAnchor align,
               bool wrap, float sizeScale) {
         if (s.empty()) return;
         const auto runs = parseRichText(s, style, rich, sizeScale);
-        const MeasureFn measure = [this](std::string_view t, float size) {
-            return font->CalcTextSizeA(size, FLT_MAX, 0.0f, t.data(), t.data() + t.size()).x;
-        };
+        const MeasureFn measure = [this](std::string_view t, float size) { return painter.measureText(t, size); };
         for (const PlacedRun& p : layoutText(runs, r, align, wrap, measure)) {
             if (p.color.a <= 0.0f) continue;
-            const ImU32 col = toImColor(p.color);
-            const char* b = p.text.data();
-            const char* e = b + p.text.size();
-            list->AddText(font, p.size, ImVec2(p.x, p.y), col, b, e);
+            painter.text({p.x, p.y}, p.text, p.size, p.color);
             // No bold face in the atlas: a second pass a hair to the right thickens the strokes.
-            if (p.bold)
-                list->AddText(font, p.size, ImVec2(p.x + std::max(1.0f, p.size / 24.0f), p.y), col, b, e);
+            if (p.bold) painter.text({p.x + std::max(1.0f, p.size / 24.0f), p.y}, p.text, p.size, p.color);
         }
     }
 };
@@ -177,15 +155,13 @@ bool isItalic(FontStyle s) {
 
 }  // namespace
 
-void draw(eng::Engine& e, const DrawTarget& target) {
-    if (!target.drawList) return;
-    ImFont* font = target.font ? target.font : ImGui::GetFont();
-    if (!font) return;
+void draw(eng::Engine& e, paint::Painter& painter) {
     Gui& gui = Gui::of(e);
-    if (target.screenWidth > 0 && target.screenHeight > 0)
-        gui.setScreenSize(target.screenWidth, target.screenHeight);
+    const eng::vec2 screen = painter.size();
+    if (screen.x > 0 && screen.y > 0)
+        gui.setScreenSize(static_cast<int>(std::lround(screen.x)), static_cast<int>(std::lround(screen.y)));
 
-    Painter p{target.drawList, font, target};
+    Drawer p{painter};
     const UiFrame frame = buildFrame(e);
     for (const DrawItem& item : frame.items) {
         if (item.image) {

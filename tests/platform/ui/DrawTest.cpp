@@ -1,5 +1,5 @@
-// Drawing through Dear ImGui, headless: a context with a built font atlas, one frame, and the
-// draw data read back.
+// Drawing through the window's painter over Dear ImGui, headless: a context with a built font
+// atlas, one frame, and the draw data read back; and the same UI recorded by a RecordingPainter.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -8,6 +8,7 @@
 #include <map>
 
 #include "UiTestSupport.h"
+#include "platform/render/ImGuiPainter.h"
 #include "platform/ui/Draw.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
@@ -40,14 +41,11 @@ protected:
     };
     std::vector<Batch> drawFrame() {
         ImGui::NewFrame();
-        ui::DrawTarget t;
-        t.drawList = ImGui::GetBackgroundDrawList();
-        t.textureId = [this](const assets::Texture& tex) {
-            return textures.count(&tex) ? textures[&tex] : nullptr;
-        };
-        t.screenWidth = 1920;
-        t.screenHeight = 1080;
-        ui::draw(w.engine(), t);
+        render::ImGuiPainter painter(ImGui::GetBackgroundDrawList(), {1920, 1080}, nullptr,
+                                     [this](const assets::Texture& tex) {
+                                         return textures.count(&tex) ? textures[&tex] : nullptr;
+                                     });
+        ui::draw(w.engine(), painter);
         ImGui::Render();
         std::vector<Batch> out;
         ImDrawData* d = ImGui::GetDrawData();
@@ -205,6 +203,100 @@ TEST_F(DrawTest, ATurnedImageTurnsAboutItsCentre) {
     EXPECT_NEAR(maxOf(batches[0]).x, 970, 0.6);
     EXPECT_NEAR(minOf(batches[0]).y, 490, 0.6);
     EXPECT_NEAR(maxOf(batches[0]).y, 590, 0.6);
+}
+
+// The same drawing, headless: what the UI asks its painter for, in order.
+class RecordedDrawTest : public UiTest {
+protected:
+    using Kind = paint::RecordingPainter::Kind;
+    std::vector<paint::RecordingPainter::Command> drawFrame() {
+        paint::RecordingPainter painter({1920, 1080});
+        ui::draw(w.engine(), painter);
+        return painter.commands;
+    }
+    static eng::vec2 minOf(const std::vector<paint::Vertex>& vs) {
+        eng::vec2 m(1e9f, 1e9f);
+        for (auto& v : vs) m = glm::min(m, v.pos);
+        return m;
+    }
+    static eng::vec2 maxOf(const std::vector<paint::Vertex>& vs) {
+        eng::vec2 m(-1e9f, -1e9f);
+        for (auto& v : vs) m = glm::max(m, v.pos);
+        return m;
+    }
+};
+
+TEST_F(RecordedDrawTest, CanvasesInSortOrderThenLabelsWithoutAWindow) {
+    load(kScene);
+    auto tex = uitest::makeTexture("bars", 128, 64);
+    w.get<ui::Image>("Under/Bar").sprite = uitest::makeSprite(tex, 0, 32, 64, 32);
+    ui::Gui::of(w.engine()).label({20, 60, 300, 40}, "BEST 12 M.");
+    ui::Gui::of(w.engine()).setScreenSize(800, 600);
+
+    const auto cmds = drawFrame();
+    EXPECT_EQ(ui::Gui::of(w.engine()).screenWidth(), 1920);  // the painter's size is the screen's
+    ASSERT_EQ(cmds.size(), 4u);
+    // The bar: a quarter of it from the left, the same part of the sprite's texture.
+    EXPECT_EQ(cmds[0].kind, Kind::Image);
+    EXPECT_EQ(cmds[0].texture, tex);
+    EXPECT_EQ(cmds[0].rect, (ui::Rect{760, 530, 100, 20}));
+    EXPECT_FLOAT_EQ(cmds[0].uv.x, 0);
+    EXPECT_FLOAT_EQ(cmds[0].uv.y, 0.5f);
+    EXPECT_FLOAT_EQ(cmds[0].uv.z, 0.125f);
+    // The title, centred by the painter's measure (six characters, 20 pixels each at size 40).
+    EXPECT_EQ(cmds[1].kind, Kind::Text);
+    EXPECT_EQ(cmds[1].text, "HUNTER");
+    EXPECT_FLOAT_EQ(cmds[1].size, 40);
+    EXPECT_FLOAT_EQ(cmds[1].rect.x, 900);
+    EXPECT_EQ(cmds[1].color, (eng::Color{0, 0, 1, 1}));
+    // The badge has no sprite: a plain red rectangle over the top-left corner.
+    EXPECT_EQ(cmds[2].kind, Kind::FillRect);
+    EXPECT_EQ(cmds[2].rect, (ui::Rect{0, 0, 64, 32}));
+    EXPECT_EQ(cmds[2].color, (eng::Color{1, 0, 0, 1}));
+    // The label last, inside its rectangle.
+    EXPECT_EQ(cmds[3].kind, Kind::Text);
+    EXPECT_EQ(cmds[3].text, "BEST 12 M.");
+    EXPECT_GE(cmds[3].rect.x, 20);
+    EXPECT_GE(cmds[3].rect.y, 60);
+    EXPECT_LE(cmds[3].rect.yMax(), 100);
+}
+
+TEST_F(RecordedDrawTest, PiesTurnedImagesAndBoldTextBecomeTheirShapes) {
+    load(R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Pie", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]},
+        {"type": "Image", "imageType": "Filled", "fillMethod": "Radial360", "fillAmount": 0.25}]},
+      {"name": "Spin", "components": [{"type": "RectTransform", "sizeDelta": [100, 20]}, {"type": "Image"}]},
+      {"name": "Bold", "components": [{"type": "RectTransform", "sizeDelta": [400, 50]},
+        {"type": "Text", "text": "GO", "fontSize": 48, "fontStyle": "Bold"}]}]}]})");
+    auto tex = uitest::makeTexture("spin", 32, 32);
+    w.get<ui::Image>("C/Spin").sprite = uitest::makeSprite(tex, 0, 0, 32, 32);
+    w.find("C/Spin").transform().setLocalEulerAngles({0, 0, 90});
+
+    const auto cmds = drawFrame();
+    ASSERT_EQ(cmds.size(), 4u);
+    // A quarter pie clockwise from the top: a fan round the centre over the top-right quarter.
+    ASSERT_EQ(cmds[0].kind, Kind::Triangles);
+    EXPECT_EQ(cmds[0].texture, nullptr);
+    EXPECT_EQ(cmds[0].indices.size() % 3, 0u);
+    EXPECT_EQ(cmds[0].indices.size(), (cmds[0].vertices.size() - 2) * 3);
+    for (uint32_t i : cmds[0].indices) EXPECT_LT(i, cmds[0].vertices.size());
+    EXPECT_FLOAT_EQ(minOf(cmds[0].vertices).x, 960);
+    EXPECT_FLOAT_EQ(maxOf(cmds[0].vertices).x, 1060);
+    EXPECT_FLOAT_EQ(minOf(cmds[0].vertices).y, 440);
+    EXPECT_FLOAT_EQ(maxOf(cmds[0].vertices).y, 540);
+    // The turned bar: its textured quad stands 20 wide and 100 tall about the centre, exactly.
+    ASSERT_EQ(cmds[1].kind, Kind::ImageQuad);
+    EXPECT_EQ(cmds[1].texture, tex);
+    EXPECT_NEAR(minOf(cmds[1].vertices).x, 950, 1e-3);
+    EXPECT_NEAR(maxOf(cmds[1].vertices).x, 970, 1e-3);
+    EXPECT_NEAR(minOf(cmds[1].vertices).y, 490, 1e-3);
+    EXPECT_NEAR(maxOf(cmds[1].vertices).y, 590, 1e-3);
+    // Bold text is drawn twice, the second pass two pixels to the right at size 48.
+    ASSERT_EQ(cmds[2].kind, Kind::Text);
+    ASSERT_EQ(cmds[3].kind, Kind::Text);
+    EXPECT_EQ(cmds[3].text, "GO");
+    EXPECT_FLOAT_EQ(cmds[3].rect.x - cmds[2].rect.x, 2);
+    EXPECT_FLOAT_EQ(cmds[3].rect.y, cmds[2].rect.y);
 }
 
 }  // namespace
