@@ -49,8 +49,9 @@ public:
                            const eng::Color& tint) = 0;
     // Triangles over `vertices` (three indices each), tinted; a texture that cannot be drawn (or
     // none) fills them with the tint and ignores the texture coordinates.
-    virtual void triangles(const std::shared_ptr<assets::Texture>& texture, const std::vector<Vertex>& vertices,
-                           const std::vector<uint32_t>& indices, const eng::Color& tint) = 0;
+    virtual void triangles(const std::shared_ptr<assets::Texture>& texture,
+                           const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices,
+                           const eng::Color& tint) = 0;
     virtual void line(eng::vec2 from, eng::vec2 to, const eng::Color& c, float thickness) = 0;
     // Text with its top-left corner at `at`; `pixelSize` is the height of a line.
     virtual void text(eng::vec2 at, std::string_view s, float pixelSize, const eng::Color& c) = 0;

@@ -52,8 +52,9 @@ void ImGuiPainter::imageQuad(const std::shared_ptr<assets::Texture>& t, const pa
                         im(v[2].uv), im(v[3].uv), toImColor(tint));
 }
 
-void ImGuiPainter::triangles(const std::shared_ptr<assets::Texture>& t, const std::vector<paint::Vertex>& vertices,
-                             const std::vector<uint32_t>& indices, const eng::Color& tint) {
+void ImGuiPainter::triangles(const std::shared_ptr<assets::Texture>& t,
+                             const std::vector<paint::Vertex>& vertices, const std::vector<uint32_t>& indices,
+                             const eng::Color& tint) {
     if (vertices.empty() || indices.size() < 3) return;
     for (uint32_t i : indices)
         if (i >= vertices.size()) return;  // a corner that is not there: draw nothing rather than garbage

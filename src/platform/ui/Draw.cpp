@@ -136,7 +136,9 @@ struct Drawer {
               bool wrap, float sizeScale) {
         if (s.empty()) return;
         const auto runs = parseRichText(s, style, rich, sizeScale);
-        const MeasureFn measure = [this](std::string_view t, float size) { return painter.measureText(t, size); };
+        const MeasureFn measure = [this](std::string_view t, float size) {
+            return painter.measureText(t, size);
+        };
         for (const PlacedRun& p : layoutText(runs, r, align, wrap, measure)) {
             if (p.color.a <= 0.0f) continue;
             painter.text({p.x, p.y}, p.text, p.size, p.color);

@@ -41,10 +41,9 @@ protected:
     };
     std::vector<Batch> drawFrame() {
         ImGui::NewFrame();
-        render::ImGuiPainter painter(ImGui::GetBackgroundDrawList(), {1920, 1080}, nullptr,
-                                     [this](const assets::Texture& tex) {
-                                         return textures.count(&tex) ? textures[&tex] : nullptr;
-                                     });
+        render::ImGuiPainter painter(
+            ImGui::GetBackgroundDrawList(), {1920, 1080}, nullptr,
+            [this](const assets::Texture& tex) { return textures.count(&tex) ? textures[&tex] : nullptr; });
         ui::draw(w.engine(), painter);
         ImGui::Render();
         std::vector<Batch> out;
