@@ -14,13 +14,11 @@ float clampFinite(float v, float lo, float hi, float fallback) {
 Backend::~Backend() = default;
 
 Backend::Voice* Backend::find(VoiceId voice) {
-    auto it = voices_.find(voice);
-    return it == voices_.end() ? nullptr : &it->second;
+    return voices_.get(voice);
 }
 
 const Backend::Voice* Backend::find(VoiceId voice) const {
-    auto it = voices_.find(voice);
-    return it == voices_.end() ? nullptr : &it->second;
+    return voices_.get(voice);
 }
 
 void Backend::start(Playback& p) {
@@ -40,16 +38,15 @@ void Backend::applyIfActive(Playback& p) {
 }
 
 VoiceId Backend::createVoice() {
-    const VoiceId id = nextId_++;
-    Voice& v = voices_[id];
-    v.own.owner = id;
+    const VoiceId id = voices_.add(Voice{});
+    voices_.get(id)->own.owner = id;
     return id;
 }
 
 void Backend::destroyVoice(VoiceId voice) {
     if (!find(voice)) return;
     stop(voice);
-    voices_.erase(voice);
+    voices_.remove(voice);
 }
 
 void Backend::setClip(VoiceId voice, ClipRef clip) {
@@ -174,7 +171,7 @@ void Backend::setPaused(bool paused) {
     auto apply = [&](Playback& p) {
         if (p.active && !p.ignorePause) devicePause(p, paused);
     };
-    for (auto& [id, v] : voices_) apply(v.own);
+    voices_.forEach([&](VoiceId, Voice& v) { apply(v.own); });
     for (Playback& p : oneShots_) apply(p);
 }
 
@@ -193,7 +190,7 @@ std::vector<std::string> Backend::audible() const {
     auto heard = [&](const Playback& p) {
         if (!muted_ && p.active && p.clip && !heldByPause(p) && p.volume * masterVolume_ > 0.0f) out.push_back(p.clip->name);
     };
-    for (const auto& [id, v] : voices_) heard(v.own);
+    voices_.forEach([&](VoiceId, const Voice& v) { heard(v.own); });
     for (const Playback& p : oneShots_) heard(p);
     return out;
 }
@@ -206,9 +203,9 @@ void Backend::update(float dt) {
     const double step = std::isfinite(dt) && dt > 0.0f ? double(dt) : 0.0;
     time_ += step;
     auto advance = [&](Playback& p) { return deviceAdvance(p, heldByPause(p) ? 0.0 : step); };
-    for (auto& [id, v] : voices_) {
+    voices_.forEach([&](VoiceId, Voice& v) {
         if (v.own.active && !advance(v.own)) halt(v.own);
-    }
+    });
     std::erase_if(oneShots_, [&](Playback& p) {
         if (advance(p)) return false;
         halt(p);
@@ -222,7 +219,7 @@ const Backend::Playback* Backend::ownPlayback(VoiceId voice) const {
 }
 
 void Backend::stopAll() {
-    for (auto& [id, v] : voices_) halt(v.own);
+    voices_.forEach([&](VoiceId, Voice& v) { halt(v.own); });
     for (Playback& p : oneShots_) halt(p);
     oneShots_.clear();
 }

@@ -21,11 +21,13 @@
 #include <glm/vec3.hpp>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/engine/Handle.h"
 
 namespace audio {
 
-using VoiceId = std::uint32_t;
-inline constexpr VoiceId kNoVoice = 0;
+struct VoiceTag;
+using VoiceId = eng::Handle<VoiceTag>;
+inline constexpr VoiceId kNoVoice{};
 
 class Backend {
 public:
@@ -39,7 +41,7 @@ public:
     // return the defaults, so a stale id can never reach another source's sound.
     VoiceId createVoice();
     void destroyVoice(VoiceId voice);
-    bool hasVoice(VoiceId voice) const { return voices_.count(voice) != 0; }
+    bool hasVoice(VoiceId voice) const { return voices_.contains(voice); }
     std::size_t voiceCount() const { return voices_.size(); }
 
     void setClip(VoiceId voice, ClipRef clip);
@@ -130,9 +132,8 @@ private:
     void halt(Playback& p);
     void applyIfActive(Playback& p);
 
-    std::map<VoiceId, Voice> voices_;
+    eng::SlotTable<VoiceTag, Voice> voices_;
     std::vector<Playback> oneShots_;
-    VoiceId nextId_ = 1;
     bool paused_ = false;
     float masterVolume_ = 1.0f;
     bool muted_ = false;

@@ -6,7 +6,12 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "platform/engine/Handle.h"
+
 namespace eng {
+
+struct ObjectTag;
+using ObjectId = Handle<ObjectTag>;
 
 class Object {
 public:
@@ -15,15 +20,16 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    uint32_t slotIndex() const { return slot_; }
-    uint32_t slotGeneration() const { return gen_; }
+    ObjectId id() const { return id_; }
+    uint32_t slotIndex() const { return id_.index; }
+    uint32_t slotGeneration() const { return id_.generation; }
 
-    // Looks a slot up; nullptr when the generation no longer matches.
-    static Object* resolve(uint32_t slot, uint32_t gen);
+    // Looks a handle up; nullptr when it is null or its object is gone.
+    static Object* resolve(ObjectId id);
+    static Object* resolve(uint32_t slot, uint32_t gen) { return resolve(ObjectId{slot, gen}); }
 
 private:
-    uint32_t slot_;
-    uint32_t gen_;
+    ObjectId id_;
 };
 
 template <class T>
@@ -32,36 +38,32 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) {  // NOLINT: implicit on purpose, like a pointer
-        if (p) {
-            const Object* o = p;
-            slot_ = o->slotIndex();
-            gen_ = o->slotGeneration();
-        }
+        if (p) id_ = static_cast<const Object*>(p)->id();
     }
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
     T* get() const {
-        if (!slot_) return nullptr;
+        if (!id_) return nullptr;
         // The slot was filled from a T, and a matching generation means the same object.
-        return static_cast<T*>(Object::resolve(slot_, gen_));
+        return static_cast<T*>(Object::resolve(id_));
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool empty() const { return get() == nullptr; }
-    void reset() { slot_ = gen_ = 0; }
+    void reset() { id_ = {}; }
 
     // Same target (two empty refs are equal, a destroyed target equals empty).
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
 
-    uint32_t slot() const { return slot_; }
-    uint32_t generation() const { return gen_; }
+    ObjectId id() const { return id_; }
+    uint32_t slot() const { return id_.index; }
+    uint32_t generation() const { return id_.generation; }
 
 private:
-    uint32_t slot_ = 0;
-    uint32_t gen_ = 0;
+    ObjectId id_;
 };
 
 }  // namespace eng

@@ -102,49 +102,33 @@ void Seconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->waitSeconds(h.promise().id, seconds);
 }
 
-Scheduler::Scheduler() {
-    states_.emplace_back();
-}  // index 0 is the empty id
+Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() {
     // Frames of stopped routines still in a one-frame list belong to the list.
     for (auto* list : {&frameWaiters_, &frameWaitersNext_})
         for (Routine::Handle h : *list)
             if (h.promise().stopped) h.destroy();
-    for (auto& s : states_)
-        if (s.active && s.h) s.h.destroy();
+    states_.forEach([](RoutineId, State& s) {
+        if (s.h) s.h.destroy();
+    });
 }
 
 Scheduler::State* Scheduler::get(RoutineId id) {
-    if (id.index == 0 || id.index >= states_.size()) return nullptr;
-    State& s = states_[id.index];
-    return (s.active && s.gen == id.gen) ? &s : nullptr;
+    return states_.get(id);
 }
 
 const Scheduler::State* Scheduler::get(RoutineId id) const {
-    return const_cast<Scheduler*>(this)->get(id);
+    return states_.get(id);
 }
 
 RoutineId Scheduler::start(Component* owner, Routine r) {
     Routine::Handle h = r.release();
     if (!h) return {};
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(states_.size());
-        states_.emplace_back();
-    }
-    State& s = states_[index];
-    s.h = h;
-    s.owner = owner;
-    s.active = true;
-    RoutineId id{index, s.gen};
+    const RoutineId id = states_.add(State{h, owner});
     if (owner) owner->routines_.push_back(id);
     h.promise().scheduler = this;
     h.promise().id = id;
-    ++live_;
     resume(id);
     lastStarted_ = get(id) ? id : RoutineId{};
     return lastStarted_;
@@ -180,12 +164,7 @@ void Scheduler::finish(RoutineId id) {
                 break;
             }
     }
-    s->h = {};
-    s->owner = nullptr;
-    s->active = false;
-    if (++s->gen == 0) s->gen = 1;
-    free_.push_back(id.index);
-    --live_;
+    states_.remove(id);
     if (!h) return;
     if (h.promise().waitingFrame && !h.done())
         h.promise().stopped = true;  // the one-frame list frees it

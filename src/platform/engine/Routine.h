@@ -14,18 +14,16 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/engine/Handle.h"
+
 namespace eng {
 
 class Component;
 class Scheduler;
 struct MethodInfo;
 
-struct RoutineId {
-    uint32_t index = 0;
-    uint32_t gen = 0;
-    bool valid() const { return index != 0; }
-    bool operator==(const RoutineId&) const = default;
-};
+struct RoutineTag;
+using RoutineId = Handle<RoutineTag>;
 
 class Routine {
 public:
@@ -113,7 +111,7 @@ public:
     void stop(RoutineId id);
     void stopAll(Component* owner);
     bool running(RoutineId id) const;
-    size_t routineCount() const { return live_; }
+    size_t routineCount() const { return states_.size(); }
     RoutineId lastStarted() const { return lastStarted_; }
 
     // Delayed call of a component's operation by name, in scaled seconds.
@@ -143,8 +141,6 @@ private:
     struct State {
         Routine::Handle h{};
         Component* owner = nullptr;
-        uint32_t gen = 1;
-        bool active = false;
     };
     struct Timed {
         double due;
@@ -164,9 +160,7 @@ private:
     void resume(RoutineId id);
     void finish(RoutineId id);
 
-    std::vector<State> states_;
-    std::vector<uint32_t> free_;
-    size_t live_ = 0;
+    SlotTable<RoutineTag, State> states_;
     // Routines waiting one frame are kept by handle, so that resuming them touches only their own
     // frame; a routine stopped meanwhile is marked in its promise and its frame freed here.
     std::vector<Routine::Handle> frameWaiters_, frameWaitersNext_;

@@ -101,9 +101,7 @@ Crowd::~Crowd() {
 }
 
 Crowd::Slot* Crowd::slot(AgentId id) {
-    if (id.index >= slots_.size()) return nullptr;
-    Slot& s = slots_[id.index];
-    return s.used && s.generation == id.generation ? &s : nullptr;
+    return slots_.get(id);
 }
 
 const Crowd::Slot* Crowd::slot(AgentId id) const {
@@ -185,41 +183,27 @@ AgentId Crowd::addAgent(const glm::vec3& position, const AgentParams& params) {
         eng::Log::error(fmt::format("Nav agent not placed: the crowd is full ({} agents)", capacity_));
         return {};
     }
-    uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    Slot& s = slots_[index];
-    s.used = true;
-    s.enabled = true;
-    s.hasDestination = false;
-    s.arrived = false;
+    const AgentId id = slots_.add(Slot{});
+    Slot& s = *slots_.get(id);
     s.params = params;
     s.params.radius = std::clamp(params.radius, 0.0f, settings_.maxAgentRadius);
     s.params.height = std::max(params.height, 0.01f);
     s.params.speed = std::max(params.speed, 0.0f);
     s.params.acceleration = std::max(params.acceleration, 0.0f);
-    if (!join(s, index, *snapped)) {  // Detour refused; cannot happen below capacity, but never leak the slot
-        s.used = false;
-        freeSlots_.push_back(index);
+    if (!join(s, id.index, *snapped)) {  // Detour refused; cannot happen below capacity, but never leak the slot
+        slots_.remove(id);
         eng::Log::error("Nav agent not placed: the crowd refused it");
         return {};
     }
     ++agentCount_;
-    return {index, s.generation};
+    return id;
 }
 
 void Crowd::removeAgent(AgentId id) {
     Slot* s = slot(id);
     if (!s) return;
     leave(*s);
-    s->used = false;
-    if (++s->generation == 0) s->generation = 1;
-    freeSlots_.push_back(id.index);
+    slots_.remove(id);
     --agentCount_;
 }
 
@@ -322,7 +306,7 @@ void Crowd::setQualityByDistance(const glm::vec3& point, const QualityBands& ban
     for (int i = 0; i < crowdHighWater_; ++i) {
         const uint32_t si = slotOfCrowdIndex_[static_cast<size_t>(i)];
         if (si == kNoSlot) continue;
-        Slot& s = slots_[si];
+        Slot& s = slots_.at(si);
         const float* p = crowd_->getAgent(i)->npos;
         const float dx = p[0] - point.x, dy = p[1] - point.y, dz = p[2] - point.z;
         const float d2 = dx * dx + dy * dy + dz * dz;
@@ -440,7 +424,7 @@ void Crowd::beginStep(float dt) {
     for (int i = 0; i < crowdHighWater_; ++i) {
         const uint32_t si = slotOfCrowdIndex_[static_cast<size_t>(i)];
         if (si == kNoSlot) continue;
-        Slot& s = slots_[si];
+        Slot& s = slots_.at(si);
         if (s.interval <= 1 && s.pendingDt == 0.0f) continue;
         dtCrowdAgent& a = *crowd_->getEditableAgent(i);
         if (a.state != DT_CROWDAGENT_STATE_WALKING) continue;
@@ -464,7 +448,7 @@ void Crowd::endStep() {
     for (const int i : asleep_) crowd_->getEditableAgent(i)->state = DT_CROWDAGENT_STATE_WALKING;
     for (const auto& [i, scale] : scaled_) {
         dtCrowdAgent& a = *crowd_->getEditableAgent(i);
-        const Slot& s = slots_[slotOfCrowdIndex_[static_cast<size_t>(i)]];
+        const Slot& s = slots_.at(slotOfCrowdIndex_[static_cast<size_t>(i)]);
         a.params.maxSpeed = s.params.speed;
         a.params.maxAcceleration = s.params.acceleration;
         for (float* v : {a.vel, a.nvel, a.dvel})
@@ -481,7 +465,7 @@ void Crowd::update(float dt) {
     for (int i = 0; i < crowdHighWater_; ++i) {
         const uint32_t si = slotOfCrowdIndex_[static_cast<size_t>(i)];
         if (si == kNoSlot) continue;
-        Slot& s = slots_[si];
+        Slot& s = slots_.at(si);
         if (!s.hasDestination || s.arrived) continue;
         dtCrowdAgent& a = *crowd_->getEditableAgent(i);
         if (a.targetState != DT_CROWDAGENT_TARGET_VALID) continue;

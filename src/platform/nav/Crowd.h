@@ -26,6 +26,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/engine/Handle.h"
+
 class dtCrowd;
 struct dtCrowdAgent;
 struct dtCrowdAgentParams;
@@ -34,13 +36,8 @@ namespace nav {
 
 class NavMesh;
 
-struct AgentId {
-    uint32_t index = UINT32_MAX;
-    uint32_t generation = 0;
-
-    bool valid() const { return index != UINT32_MAX; }
-    bool operator==(const AgentId&) const = default;
-};
+struct AgentTag;
+using AgentId = eng::Handle<AgentTag>;
 
 // How much work an agent spends on not bumping into other agents. High samples many candidate
 // velocities against its neighbours and the walls nearby; None only follows its path (agents
@@ -154,8 +151,6 @@ public:
 
 private:
     struct Slot {
-        uint32_t generation = 1;
-        bool used = false;
         bool enabled = true;
         bool hasDestination = false;
         bool arrived = false;
@@ -187,8 +182,7 @@ private:
     int capacity_ = 0;
     int agentCount_ = 0;
     int activeCount_ = 0;
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> freeSlots_;
+    eng::SlotTable<AgentTag, Slot> slots_;
     std::vector<uint32_t> slotOfCrowdIndex_;  // crowd agent index -> slot
     int crowdHighWater_ = 0;                  // crowd indices below this may be active
     uint64_t frame_ = 0;

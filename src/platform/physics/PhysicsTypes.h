@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
 namespace phys {
@@ -22,14 +23,8 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // Opaque, generation-checked handle of a collider (a character controller is one too). A
 // destroyed collider's handle stays invalid even after its slot is reused.
-struct ColliderId {
-    uint32_t index = 0;
-    uint32_t generation = 0;  // 0 is never issued, so a default id is always invalid
-
-    bool valid() const { return generation != 0; }
-    explicit operator bool() const { return valid(); }
-    bool operator==(const ColliderId&) const = default;
-};
+struct ColliderTag;
+using ColliderId = eng::Handle<ColliderTag>;
 
 // Shapes, in the collider's local space before the centre offset.
 struct BoxShape {

@@ -306,8 +306,17 @@ TEST_F(AudioNullBackend, StopAndDestroySilenceOnlyThatSource) {
     audio.play(other);
     EXPECT_FALSE(audio.isPlaying(other));
     EXPECT_EQ(audio.countPlayed("click"), 0);
-    EXPECT_NE(audio.createVoice(), other);
+    const VoiceId fresh = audio.createVoice();
+    EXPECT_NE(fresh, other);
     EXPECT_EQ(audio.voiceCount(), 2u);
+    // Nor does it reach the voice that took its slot.
+    audio.setClip(fresh, one);
+    audio.play(fresh);
+    audio.stop(other);
+    audio.setVolume(other, 0.0f);
+    EXPECT_TRUE(audio.isPlaying(fresh));
+    EXPECT_EQ(audio.volume(fresh), 1.0f);
+    EXPECT_FALSE(audio::kNoVoice);
 }
 
 TEST_F(AudioNullBackend, NothingToPlayAndEmptyClips) {

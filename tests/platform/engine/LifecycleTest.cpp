@@ -235,6 +235,25 @@ TEST_F(EngineTest, MessagesReachEveryComponentOfTheReachedObjects) {
     EXPECT_TRUE(take().empty());
 }
 
+TEST_F(EngineTest, AStoppedRoutinesIdNeverReachesTheRoutineThatTakesItsSlot) {
+    eng::TypeRegistry::instance().add<Stopper>("Stopper");
+    auto* b = w.engine().createObject("B")->addComponent<Stopper>();
+    eng::Scheduler& sched = w.engine().scheduler();
+    const eng::RoutineId old = b->startRoutine(b->spin());
+    sched.stop(old);
+    const eng::RoutineId fresh = b->startRoutine(b->spin());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh.index, old.index);  // the freed slot is reused...
+    EXPECT_NE(fresh, old);              // ...under a new generation
+    EXPECT_FALSE(sched.running(old));
+    sched.stop(old);  // refused: the new routine keeps running
+    EXPECT_TRUE(sched.running(fresh));
+    const int before = b->resumes;
+    w.step();
+    EXPECT_EQ(b->resumes, before + 1);
+    EXPECT_FALSE(eng::RoutineId{});
+}
+
 TEST_F(EngineTest, RefReadsEmptyOnceTheTargetIsDestroyed) {
     GameObject* o = w.engine().createObject("X");
     auto* q = o->addComponent<Quiet>();
