@@ -133,14 +133,14 @@ def settings_screen(menu, fixture):
     look sensitivity, which the main menu also keeps."""
     rows, sliders, values, labels = [], [], [], []
     for i in range(SETTINGS_ROWS):
-        cx = -390 if i < 7 else 390
-        y = 250 - (i % 7) * 88
+        cx = -440 if i < 7 else 440
+        y = 230 - (i % 7) * 88
         sid = "sensitivity" if i == 0 else f"setting{i}"
         listeners = ([call(menu, "MainMenus", "SetSensitivity")] if i == 0 else []) + \
             [call("settingsScreen", "SettingsScreen", "Changed")]
         at = 0.222 if fixture and i == 0 else 0.0
         slider = obj("Sensitivity" if i == 0 else f"Slider{i}",
-                     [rt(size=(280, 30), pos=(cx + 70, y)), image([0.2, 0.22, 0.2, 1], "fe_pill"),
+                     [rt(size=(250, 30), pos=(cx + 60, y)), image([0.2, 0.22, 0.2, 1], "fe_pill"),
                       {"type": "Slider", "minValue": 0.5 if i == 0 else 0, "maxValue": 5 if i == 0 else 1,
                        "value": (1.5 if fixture else 2) if i == 0 else 0,
                        "fillRect": f"#{sid}Fill:RectTransform", "handleRect": f"#{sid}Handle:RectTransform",
@@ -150,15 +150,15 @@ def settings_screen(menu, fixture):
             obj("Handle", [{"type": "RectTransform", "anchorMin": [at, 0.5], "anchorMax": [at, 0.5],
                             "sizeDelta": [52, 52]}, image(TEXT, "fe_round")], id_=f"{sid}Handle"),
         ], id_=sid)
-        rows.append(label(f"Label{i}", "", 28, TEXT, "MiddleLeft", True, rt(size=(300, 56), pos=(cx - 215, y)),
+        rows.append(label(f"Label{i}", "", 32, TEXT, "MiddleLeft", True, rt(size=(350, 56), pos=(cx - 255, y)),
                           id_=f"settingLabel{i}", wrap=False))
         rows.append(slider)
-        rows.append(label(f"Value{i}", "", 28, ACCENT, "MiddleRight", True, rt(size=(130, 56), pos=(cx + 300, y)),
+        rows.append(label(f"Value{i}", "", 32, ACCENT, "MiddleRight", True, rt(size=(140, 56), pos=(cx + 330, y)),
                           id_=f"settingValue{i}", wrap=False))
         sliders.append(f"#{sid}:Slider")
         values.append(f"#settingValue{i}:Text")
         labels.append(f"#settingLabel{i}:Text")
-    return obj("Window", [rt(size=(1640, 800)), image((1, 1, 1, 1), "fe_panel"),
+    return obj("Window", [rt(size=(1800, 740)), image((1, 1, 1, 1), "fe_panel"),
                           {"type": "SettingsScreen", "sliders": sliders, "values": values, "labels": labels}],
                [label("Title", "SETTINGS", 56, ACCENT, bold=True, rect=rt((0.5, 1), (800, 80), (0, -60)))] + rows,
                id_="settingsScreen")
@@ -375,7 +375,7 @@ def main_menu(ids, variant):
 
     settings_window = settings_screen(M, fixture)
     settings = obj("SettingsPanel", [stretch(), image(SHADE)], [settings_window], id_="settings", active=False)
-    close = button(ids, "CloseBtn", None, rt(size=(84, 84), pos=(790, 370)),
+    close = button(ids, "CloseBtn", None, rt(size=(84, 84), pos=(870, 340)),
                    [call(M, "MainMenus", "ActiveDeactive", {"ref": "#settings"})], color=RED, sprite="fe_round",
                    id_="closeBtn", active=False,
                    children=[obj("Icon", [rt(size=(44, 44)), image(TEXT, "fe_icon_close", raycast=False)])])
