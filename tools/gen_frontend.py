@@ -124,6 +124,46 @@ def button(ids, name, caption, rect, on_click, color=ACCENT, text_color=DARK, si
                id_=id_ or ids(name[0].lower() + name[1:]), active=active)
 
 
+SETTINGS_ROWS = 14  # the preferences the SettingsScreen lists (its table names and ranges them)
+
+
+def settings_screen(menu, fixture):
+    """The settings screen's window: two columns of rows, each a name, a slider and its value. The
+    SettingsScreen fills the names and the sliders' ranges from its own table; the first row is the
+    look sensitivity, which the main menu also keeps."""
+    rows, sliders, values, labels = [], [], [], []
+    for i in range(SETTINGS_ROWS):
+        cx = -440 if i < 7 else 440
+        y = 230 - (i % 7) * 88
+        sid = "sensitivity" if i == 0 else f"setting{i}"
+        listeners = ([call(menu, "MainMenus", "SetSensitivity")] if i == 0 else []) + \
+            [call("settingsScreen", "SettingsScreen", "Changed")]
+        at = 0.222 if fixture and i == 0 else 0.0
+        slider = obj("Sensitivity" if i == 0 else f"Slider{i}",
+                     [rt(size=(250, 30), pos=(cx + 60, y)), image([0.2, 0.22, 0.2, 1], "fe_pill"),
+                      {"type": "Slider", "minValue": 0.5 if i == 0 else 0, "maxValue": 5 if i == 0 else 1,
+                       "value": (1.5 if fixture else 2) if i == 0 else 0,
+                       "fillRect": f"#{sid}Fill:RectTransform", "handleRect": f"#{sid}Handle:RectTransform",
+                       "onValueChanged": listeners}], [
+            obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [at, 1], "sizeDelta": [0, 0]},
+                         image(ACCENT, "fe_pill", raycast=False)], id_=f"{sid}Fill"),
+            obj("Handle", [{"type": "RectTransform", "anchorMin": [at, 0.5], "anchorMax": [at, 0.5],
+                            "sizeDelta": [52, 52]}, image(TEXT, "fe_round")], id_=f"{sid}Handle"),
+        ], id_=sid)
+        rows.append(label(f"Label{i}", "", 32, TEXT, "MiddleLeft", True, rt(size=(350, 56), pos=(cx - 255, y)),
+                          id_=f"settingLabel{i}", wrap=False))
+        rows.append(slider)
+        rows.append(label(f"Value{i}", "", 32, ACCENT, "MiddleRight", True, rt(size=(140, 56), pos=(cx + 330, y)),
+                          id_=f"settingValue{i}", wrap=False))
+        sliders.append(f"#{sid}:Slider")
+        values.append(f"#settingValue{i}:Text")
+        labels.append(f"#settingLabel{i}:Text")
+    return obj("Window", [rt(size=(1800, 740)), image((1, 1, 1, 1), "fe_panel"),
+                          {"type": "SettingsScreen", "sliders": sliders, "values": values, "labels": labels}],
+               [label("Title", "SETTINGS", 56, ACCENT, bold=True, rect=rt((0.5, 1), (800, 80), (0, -60)))] + rows,
+               id_="settingsScreen")
+
+
 def coin_chip(name, label_name, text_id, rect, id_, active=True):
     """A chip with a coin and an amount: the cash display and the price groups."""
     return obj(name, [rect, image((1, 1, 1, 1), "fe_chip", raycast=False)], [
@@ -333,25 +373,9 @@ def main_menu(ids, variant):
                                                                "targets": [f"#glint{k}" for k in range(6)]}],
                                     glints))
 
-    settings_window = obj("Window", [rt(size=(960, 440)), image((1, 1, 1, 1), "fe_panel")], [
-        label("Title", "SETTINGS", 56, ACCENT, bold=True, rect=rt((0.5, 1), (800, 80), (0, -70))),
-        label("SensitivityLabel", "LOOK SENSITIVITY", 36, TEXT, "MiddleLeft", True, rt((0.5, 0.5), (700, 60),
-                                                                                       (0, 40))),
-        obj("Sensitivity", [rt(size=(700, 36), pos=(0, -40)), image([0.2, 0.22, 0.2, 1], "fe_pill"),
-                            {"type": "Slider", "minValue": 0.5, "maxValue": 5, "value": 1.5 if fixture else 2,
-                             "fillRect": "#sensFill:RectTransform", "handleRect": "#sensHandle:RectTransform",
-                             "onValueChanged": [call(M, "MainMenus", "SetSensitivity")]}], [
-            obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.222 if fixture else 0.333, 1], "sizeDelta": [0, 0]},
-                         image(ACCENT, "fe_pill", raycast=False)], id_="sensFill"),
-            obj("Handle", [{"type": "RectTransform", "anchorMin": [0.222 if fixture else 0.333, 0.5],
-                            "anchorMax": [0.222 if fixture else 0.333, 0.5],
-                            "sizeDelta": [64, 64]}, image(TEXT, "fe_round")], id_="sensHandle"),
-        ], id_="sensitivity"),
-        label("Low", "Slow", 28, DIM, "MiddleLeft", rect=rt((0.5, 0.5), (200, 40), (-250, -100))),
-        label("High", "Fast", 28, DIM, "MiddleRight", rect=rt((0.5, 0.5), (200, 40), (250, -100))),
-    ])
+    settings_window = settings_screen(M, fixture)
     settings = obj("SettingsPanel", [stretch(), image(SHADE)], [settings_window], id_="settings", active=False)
-    close = button(ids, "CloseBtn", None, rt(size=(84, 84), pos=(450, 190)),
+    close = button(ids, "CloseBtn", None, rt(size=(84, 84), pos=(870, 340)),
                    [call(M, "MainMenus", "ActiveDeactive", {"ref": "#settings"})], color=RED, sprite="fe_round",
                    id_="closeBtn", active=False,
                    children=[obj("Icon", [rt(size=(44, 44)), image(TEXT, "fe_icon_close", raycast=False)])])

@@ -1,5 +1,7 @@
 #include "frontend/MainMenus.h"
 
+#include "state/GameSettings.h"
+
 #include "frontend/LoadingRoutine.h"
 #include "frontend/SceneNames.h"
 #include "platform/audio/AudioSystem.h"
@@ -71,6 +73,7 @@ void MainMenus::bind(eng::Binder<MainMenus>& b) {
 
 void MainMenus::start() {
     Sensitivity();
+    settings::applyAudio();
     if (ui::Text* t = Cash.get()) cashText = t->getComponent<TextScramble>();
     // The scramble shows the cash when it is first shown; from then on each change scrambles in.
     shownCash_ = cash();

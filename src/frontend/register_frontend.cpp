@@ -5,6 +5,7 @@
 #include "frontend/Level_Selection.h"
 #include "frontend/MainMenus.h"
 #include "frontend/PanelSwitcher.h"
+#include "frontend/SettingsScreen.h"
 #include "frontend/StoreLinks.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/tween/Tween.h"
@@ -24,6 +25,7 @@ void registerFrontend() {
     r.add<GunSelection>("GunSelection");
     r.add<GunSkins>("GunSkins");
     r.add<StoreLinks>("StoreLinks");
+    r.add<SettingsScreen>("SettingsScreen");
 }
 
 }  // namespace game

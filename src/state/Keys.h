@@ -25,6 +25,21 @@ inline constexpr const char* Nos = "Nos";
 inline constexpr const char* HitMarkers = "HitMarkers";
 inline constexpr const char* ShowHints = "ShowHints";
 inline constexpr const char* HintsDone = "HintsDone";
+// The settings screen's preferences (GameSettings.h holds their defaults and ranges): the look
+// while aiming as a share of the look sensitivity, the inverted look (1 on), the field of view in
+// degrees, the volumes 0..1, the graphics quality (0 low, 1 medium, 2 high), the frame-rate cap
+// (0 none), the text size as a scale, the bullet cam and the touch aim assist (1 on).
+inline constexpr const char* AimSensitivity = "AimSensitivity";
+inline constexpr const char* InvertY = "InvertY";
+inline constexpr const char* FieldOfView = "FieldOfView";
+inline constexpr const char* MasterVolume = "MasterVolume";
+inline constexpr const char* EffectsVolume = "EffectsVolume";
+inline constexpr const char* MusicVolume = "MusicVolume";
+inline constexpr const char* GraphicsQuality = "GraphicsQuality";
+inline constexpr const char* FrameRateCap = "FrameRateCap";
+inline constexpr const char* TextSize = "TextSize";
+inline constexpr const char* BulletCam = "BulletCam";
+inline constexpr const char* AimAssist = "AimAssist";
 // The rewarded-ad ledger (RewardLedger.h): the last reward numbered, the last one paid, and the one
 // recorded but perhaps not yet paid, with its cash and what it was.
 inline constexpr const char* RewardLast = "RewardLast";

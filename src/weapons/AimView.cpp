@@ -1,5 +1,9 @@
 #include "weapons/AimView.h"
 
+#include "platform/engine/Settings.h"
+#include "state/GameSettings.h"
+#include "state/Keys.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +59,26 @@ float AimView::holdOverOffset(const kits::Gun& gun, float distance, float fov, f
     return drop / distance / halfView * canvasHeight * 0.5f;
 }
 
+// The settings screen's look and view, read each frame so that a change in the pause dialog holds
+// at once: the aiming share of the sensitivity while aiming, the inverted look, and the field of
+// view every gun returns to (and the camera holds when no gun is out). No stored field of view
+// leaves the scene's own.
+void AimView::applySettings(bool aiming) {
+    if (kits::FirstPersonController* c = controller.get()) {
+        c->lookScale = aiming ? settings::value(keys::AimSensitivity) : 1.0f;
+        c->invertY = settings::value(keys::InvertY) >= 0.5f;
+    }
+    if (!gameObject().engine().settings().has(keys::FieldOfView)) return;
+    const float fov = settings::value(keys::FieldOfView);
+    kits::GunHanddle* h = guns.get();
+    if (!h) return;
+    for (const eng::Ref<kits::Gun>& ref : h->guns)
+        if (kits::Gun* g = ref.get()) g->normalFOV = fov;
+    kits::Gun* current = h->currentGun.get();
+    if (render::Camera* cam = h->fpsCamera.get(); cam && !(current && current->isActiveAndEnabled()))
+        cam->fieldOfView = fov;
+}
+
 void AimView::update() {
     const float dt = eng::Time::deltaTime();
     eng::Input& in = gameObject().engine().input();
@@ -71,6 +95,7 @@ void AimView::update() {
     }
     // The control as well as the gun's own answer: the gun may run after this in the frame.
     const bool aiming = gun && gun->aiming() && kits::virtualPressed(in, "Aim");
+    applySettings(aiming);
     const float rate = raiseTime > 0 ? dt / raiseTime : 1.0f;
     raise_ = std::clamp(raise_ + (aiming ? rate : -rate), 0.0f, 1.0f);
 

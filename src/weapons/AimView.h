@@ -54,6 +54,7 @@ public:
 
     static void bind(eng::Binder<AimView>& b);
     void update() override;
+    void applySettings(bool aiming);
     void onDisable() override;
 
     float raise() const { return raise_; }  // 0 at the hip, 1 at the eye

@@ -1,5 +1,7 @@
 #include "weapons/GunHanddleStart.h"
 
+#include "state/GameSettings.h"
+
 #include "platform/engine/Log.h"
 #include "platform/engine/SetupError.h"
 #include "platform/kits/Gun.h"
@@ -12,6 +14,7 @@ namespace game {
 void GunHanddleStart::bind(eng::Binder<GunHanddleStart>&) {}
 
 void GunHanddleStart::start() {
+    settings::applyAudio();
     kits::GunHanddle* handler = getComponent<kits::GunHanddle>();
     if (!handler) {
         eng::setupError(*this, "needs a GunHanddle on its object");

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/Settings.h"
 #include "platform/kits/Bullet.h"
 #include "platform/kits/KitTestSupport.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "state/GameManager.h"
+#include "state/Keys.h"
 #include "weapons/AimView.h"
 #include "weapons/GunSight.h"
 #include "weapons/register_weapons.h"
@@ -189,6 +191,61 @@ TEST_F(AimViewTest, TheHoldOverMarksSitWhereTheRiflesBulletLandsAtTheirDistance)
         }
         hold("Aim", false);
         w.seconds(0.5);
+    }
+}
+
+}  // namespace
+}  // namespace kittest
+
+namespace kittest {
+namespace {
+
+// The settings screen's look and view on the player, read at once: the inverted look, the aiming
+// share of the sensitivity, and the field of view the gun returns to. A store without them keeps
+// the scene's own look and view.
+TEST_F(AimViewTest, TheStoredLookAndFieldOfViewHoldOnThePlayerAtOnce) {
+    struct Case {
+        bool stored;
+        float pitchPerUp;  // degrees for one frame of "Mouse Y" at 1, at the hip
+        float yawAiming;   // degrees for one frame of "Mouse X" at 1, aiming
+        float fov;         // the camera's at the hip
+    };
+    for (const Case c : {Case{false, -2.0f, 2.0f, 60.0f}, Case{true, 2.0f, 1.0f, 75.0f}}) {
+        SCOPED_TRACE(c.stored ? "stored" : "fresh store");
+        w.settings().deleteAll();
+        w.settings().setFloat(game::keys::Sensitivity, 2.0f);
+        if (c.stored) {
+            w.settings().setInt(game::keys::InvertY, 1);
+            w.settings().setFloat(game::keys::AimSensitivity, 0.5f);
+            w.settings().setFloat(game::keys::FieldOfView, 75.0f);
+        }
+        player(0);
+        auto& fpc = w.get<kits::FirstPersonController>("Player");
+        render::Camera& cam = *render::Camera::main();
+        w.seconds(1.0);
+        EXPECT_NEAR(cam.fieldOfView, c.fov, 0.05f);
+
+        float pitch0 = fpc.pitch();
+        w.input().setAxis("Mouse Y", 1);
+        w.step();
+        w.input().setAxis("Mouse Y", 0);
+        EXPECT_NEAR(fpc.pitch() - pitch0, c.pitchPerUp, 1e-3f);
+
+        hold("Aim");
+        w.seconds(0.5);
+        const float yaw0 = fpc.yaw();
+        w.input().setAxis("Mouse X", 1);
+        w.step();
+        w.input().setAxis("Mouse X", 0);
+        EXPECT_NEAR(std::remainder(fpc.yaw() - yaw0, 360.0f), c.yawAiming, 1e-3f);
+        EXPECT_LT(cam.fieldOfView, c.fov - 5) << "the aim still zooms";
+        hold("Aim", false);
+        w.seconds(1.0);
+        EXPECT_NEAR(cam.fieldOfView, c.fov, 0.05f);
+        // Changed while playing (the pause dialog's screen): the next frame has it.
+        w.settings().setFloat(game::keys::FieldOfView, 55.0f);
+        w.seconds(1.0);
+        EXPECT_NEAR(cam.fieldOfView, 55.0f, 0.05f);
     }
 }
 

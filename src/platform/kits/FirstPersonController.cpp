@@ -36,6 +36,8 @@ void FirstPersonController::bind(eng::Binder<FirstPersonController>& b) {
     b.field("minPitch", &FirstPersonController::minPitch);
     b.field("maxPitch", &FirstPersonController::maxPitch);
     b.field("lockCursor", &FirstPersonController::lockCursor);
+    b.field("invertY", &FirstPersonController::invertY);
+    b.field("lookScale", &FirstPersonController::lookScale);
     b.method("showBloodOverlay", &FirstPersonController::showBloodOverlay);
     b.method("hideBloodOverlay", &FirstPersonController::hideBloodOverlay);
     b.method("lookAt", &FirstPersonController::lookAt);
@@ -80,8 +82,8 @@ void FirstPersonController::update() {
     const float lookX = in.getAxis("Mouse X");
     const float lookY = in.getAxis("Mouse Y");
     if (lookX != 0 || lookY != 0) {
-        const float s = lookSensitivity();
-        setLook(yaw_ + lookX * s, pitch_ - lookY * s);
+        const float s = lookSensitivity() * (std::isfinite(lookScale) && lookScale > 0 ? lookScale : 1.0f);
+        setLook(yaw_ + lookX * s, pitch_ - (invertY ? -lookY : lookY) * s);
     }
 
     CharacterMotor* motor = motor_.get();
