@@ -279,7 +279,8 @@ def build(variant):
                                    "screenMatchMode": "Expand"}], canvas_children, id_="canvas"))
     objects.append(loading_overlay(ids))
     env = {"sky": {"top": [0.22, 0.42, 0.72], "horizon": [0.95, 0.78, 0.55], "bottom": [0.55, 0.45, 0.32]},
-           "ambient": [0.5, 0.46, 0.42], "fog": {"color": [0.93, 0.8, 0.62], "start": 40, "end": 220}}
+           "ambient": [0.5, 0.46, 0.42], "fog": {"color": [0.93, 0.8, 0.62], "start": 40, "end": 220},
+           "timeOfDay": "day"}
     return {"environment": env, "objects": objects}
 
 

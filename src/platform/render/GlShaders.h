@@ -164,7 +164,9 @@ void main() {
     c += uSunColor * sun * 0.04 * pow(max(dot(n, hv), 0.0), 24.0);
     if (uFogOn) {
         float dist = length(vWorld - uCamPos);
-        float f = 1.0 - exp(-max(dist - uFog.x, 0.0) * 3.0 / max(uFog.y - uFog.x, 0.001));
+        // Squared exponential: clear near the player, thick toward the end distance.
+        float x = max(dist - uFog.x, 0.0) / max(uFog.y - uFog.x, 0.001);
+        float f = 1.0 - exp(-x * x * 2.5);
         vec3 dir = -v;
         vec3 fogC = skyRadiance(normalize(vec3(dir.x, max(dir.y, 0.0) * 0.25, dir.z)), false);
         c = mix(c, fogC, clamp(f, 0.0, 1.0));

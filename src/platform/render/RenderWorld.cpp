@@ -183,7 +183,10 @@ std::vector<DrawItem> RenderWorld::collectIn(const Camera& camera, const Frustum
         }
         if (cull && !frustum.intersects(d.worldBounds)) return;
         d.transparent = d.color.a < 0.999f;
-        d.castShadows = d.renderer && d.renderer->castShadows && !d.transparent && !d.unlit;
+        // Terrain receives shadows but does not cast them: its low hills would only shade themselves,
+        // at the price of its whole mesh in every cascade.
+        d.castShadows =
+            d.renderer && d.renderer->castShadows && !d.transparent && !d.unlit && !d.mesh->heightField;
         (d.transparent ? transparent : opaque).push_back(std::move(d));
     };
     auto report = [&] {
@@ -285,7 +288,7 @@ Environment readEnvironment(const eng::Json& env, std::string& err) {
             const char* name;
             float overcast, exposure;
         } kTimes[] = {
-            {"noon", 0.0f, 0.85f}, {"day", 0.05f, 1.0f}, {"overcast", 0.9f, 1.15f}, {"dusk", 0.0f, 1.35f}};
+            {"noon", 0.0f, 0.85f}, {"day", 0.05f, 1.0f}, {"overcast", 0.9f, 1.0f}, {"dusk", 0.0f, 1.15f}};
         const eng::Json& t = env["timeOfDay"];
         bool known = false;
         for (const auto& k : kTimes)

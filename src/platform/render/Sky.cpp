@@ -35,8 +35,8 @@ SkyLight skyLight(const eng::vec3& sunToward, const eng::Color& sunColor, float 
     const float y = std::clamp(sunToward.y, -1.0f, 1.0f);
     // Day: a deep blue zenith and a pale horizon. Low sun: the light crosses more air, the blue is
     // scattered away, the horizon and the sun turn orange and the zenith darkens.
-    const float day = smoothstep(0.0f, 0.5f, y);
-    const float high = smoothstep(0.02f, 0.45f, y);
+    const float day = smoothstep(0.05f, 0.6f, y);
+    const float high = smoothstep(0.1f, 0.6f, y);
     s.zenith = mix({0.05f, 0.07f, 0.2f}, {0.09f, 0.24f, 0.85f}, day);
     s.horizon = mix({1.3f, 0.55f, 0.22f}, {0.62f, 0.78f, 1.05f}, high);
     s.glow = mix({1.6f, 0.7f, 0.3f}, {1.0f, 0.9f, 0.75f}, day);
@@ -47,7 +47,7 @@ SkyLight skyLight(const eng::vec3& sunToward, const eng::Color& sunColor, float 
     s.sunColor = toLinear(sunColor) * std::max(0.0f, sunIntensity) * 2.3f * transmit * up;
     // Clouds: one soft white-grey dome, the sun a faint brightening, its light mostly scattered.
     const float o = std::clamp(env.overcast, 0.0f, 1.0f);
-    const eng::vec3 cloud(0.82f, 0.85f, 0.9f);
+    const eng::vec3 cloud(0.62f, 0.66f, 0.72f);
     s.zenith = mix(s.zenith, cloud * 0.9f, o);
     s.horizon = mix(s.horizon, cloud, o);
     s.glow = mix(s.glow, {0.25f, 0.24f, 0.22f}, o);
