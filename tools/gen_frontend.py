@@ -228,7 +228,9 @@ def build(variant):
             obj("Ground", [{"type": "MeshRenderer", "model": "Terrain_Desert"}]),
         ]
         for i, (x, z, r) in enumerate(STAGE["trees"]):
-            world.append(obj(f"Tree{i}", [{"type": "MeshRenderer", "model": "Tree"}], position=[x, 0, z],
+            # Savanna trees: acacias with a thorn bush now and then.
+            model = "ThornBush" if i % 3 == 2 else "Acacia"
+            world.append(obj(f"Tree{i}", [{"type": "MeshRenderer", "model": model}], position=[x, 0, z],
                              rotation=[0, r, 0], scale=[1, 0.9 + 0.05 * (i % 4), 1]))
         for i, (x, z, s) in enumerate(STAGE["rocks"]):
             world.append(obj(f"Rock{i}", [{"type": "MeshRenderer", "model": "Rock"}], position=[x, 0, z],

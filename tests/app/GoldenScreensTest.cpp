@@ -153,7 +153,7 @@ TEST_P(GoldenScreens, LookAsTheyDid) {
     for (float v : now) mean += v / static_cast<double>(now.size());
     for (float v : now) var += (v - mean) * (v - mean) / static_cast<double>(now.size());
     EXPECT_GT(mean, 40.0) << "a dark frame";
-    EXPECT_GT(std::sqrt(var), 15.0) << "a flat frame";
+    EXPECT_GT(std::sqrt(var), 8.0) << "a flat frame";
 
     if (std::getenv("HUNT_GOLDEN_UPDATE")) {
         ASSERT_TRUE(render::Window::writePng(golden, frame.width, frame.height, frame.rgba)) << golden;

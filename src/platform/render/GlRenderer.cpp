@@ -45,7 +45,15 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform bool uFogOn;
 uniform bool uAdditive;
+uniform bool uDirect;
+uniform float uExposure;
 out vec4 fragColor;
+vec3 finish(vec3 c) {
+    if (!uDirect) return c;
+    vec3 x = c * uExposure;
+    x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+    return mix(x * 12.92, 1.055 * pow(x, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, x));
+}
 void main() {
     float r = length(vCorner);
     if (r >= 1.0) discard;
@@ -55,7 +63,7 @@ void main() {
         float f = clamp((vDist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
         if (uAdditive) a *= 1.0 - f; else c = mix(c, uFogColor, f);
     }
-    fragColor = vec4(c, a);
+    fragColor = vec4(finish(c), a);
 }
 )";
 
@@ -229,6 +237,13 @@ void GlRenderer::releaseTargets() {
 }
 
 void GlRenderer::ensureTargets(int width, int height) {
+    if (!quality_.hdr) {
+        // Straight into the screen's framebuffer: no target to keep.
+        if (targets_.fbo) releaseTargets();
+        targets_.width = width;
+        targets_.height = height;
+        return;
+    }
     int samples = std::max(0, quality_.msaaSamples);
     if (samples > 0) {
         GLint most = 0;
@@ -345,6 +360,8 @@ void GlRenderer::beginFrame(int width, int height) {
 
 void GlRenderer::setSkyUniforms(GLuint program, const SkyLight& sky, const eng::vec3& sunToward) {
     auto U = [&](const char* n) { return glGetUniformLocation(program, n); };
+    glUniform1i(U("uDirect"), direct() ? 1 : 0);
+    glUniform1f(U("uExposure"), exposure_);
     setVec3(U("uSunToward"), sunToward);
     setVec3(U("uZenith"), sky.zenith);
     setVec3(U("uHorizon"), sky.horizon);
@@ -414,22 +431,34 @@ void GlRenderer::renderShadows(const Camera& camera, RenderWorld& world, float a
         for (const eng::vec3& p : corners) radius = std::max(radius, glm::length(p - center));
         radius = std::ceil(radius * 16.0f) / 16.0f;
         const float texelWorld = 2.0f * radius / static_cast<float>(s.size);
-        // Casters up to 150 m toward the sun still reach into the slice.
-        const float back = 150.0f;
+        // Casters up to 50 m toward the sun still reach into the slice (a 7 m tree under a sun 8
+        // degrees high).
+        const float back = 50.0f;
         glm::mat4 view = glm::lookAt(center - L * (radius + back), center, lightUp);
         // Whole texels only, so the map does not shimmer as the camera moves.
         glm::vec4 origin = view * glm::vec4(0, 0, 0, 1);
         const glm::vec2 snapped = glm::round(glm::vec2(origin) / texelWorld) * texelWorld;
         view = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0)) * view;
         const glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.0f, 2.0f * radius + back);
+        // The outer cascades are drawn every other frame (their texels are large: a frame's lag
+        // does not show); the matrix they are read with stays the one they were drawn with.
+        const bool redraw = i == 0 || !s.drawn[i] || ((frame_ + static_cast<uint64_t>(i)) & 1u) == 0;
+        s.drawn[i] = true;
+        from = to;
+        if (!redraw) continue;
         s.viewProj[i] = proj * view;
         s.split[i] = to;
         s.texel[i] = texelWorld;
         glBindFramebuffer(GL_FRAMEBUFFER, s.fbo[i]);
         glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(shadowU_.lightViewProj, 1, GL_FALSE, glm::value_ptr(s.viewProj[i]));
+        // Small parts (an ear, a hoof, a stone) cast nothing one would miss at a glance, and each
+        // would be a draw of its own.
+        const float smallest = std::max(texelWorld * 3.0f, 0.5f);
         for (const DrawItem& d : world.collect(camera, Frustum(s.viewProj[i]))) {
             if (!d.castShadows || glm::determinant(glm::mat3(d.world)) == 0.0f) continue;
+            const glm::vec3 size = d.worldBounds.size();
+            if (std::max(size.x, std::max(size.y, size.z)) < smallest) continue;
             GpuMesh* g = mesh(d.mesh);
             if (!g) continue;
             glUniformMatrix4fv(shadowU_.model, 1, GL_FALSE, glm::value_ptr(d.world));
@@ -439,7 +468,6 @@ void GlRenderer::renderShadows(const Camera& camera, RenderWorld& world, float a
             ++stats_.shadowDrawCalls;
             stats_.triangles += g->count / 3;
         }
-        from = to;
     }
     s.cascades = s.layers;
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -511,7 +539,8 @@ void GlRenderer::drawCamera(const Camera& camera, RenderWorld& world, int width,
             glClear(GL_DEPTH_BUFFER_BIT);  // the sky fills every pixel that no opaque draw covers
             break;
         case CameraClearFlags::SolidColor: {
-            const eng::vec3 c = toLinear(camera.backgroundColor);
+            const eng::Color& b = camera.backgroundColor;
+            const eng::vec3 c = direct() ? eng::vec3(b.r, b.g, b.b) : toLinear(b);
             glClearColor(c.x, c.y, c.z, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
@@ -597,7 +626,7 @@ void GlRenderer::bindTerrainLayers(const DrawItem& d) {
     // showing through snow; steep ground is rock everywhere.
     const std::string base = d.texture ? d.texture->name : "";
     const char* patch = base == "sand" ? "grass_dry" : base == "snow" ? "rock" : "dirt";
-    glUniform1f(lit_.patchCover, base == "sand" ? 0.45f : base == "snow" ? 0.2f : 0.25f);
+    glUniform1f(lit_.patchCover, base == "sand" ? 0.4f : base == "snow" ? 0.15f : 0.1f);
     std::string err;
     auto& lib = assets::library();
     auto patchTex = lib.texture(patch, err);
@@ -647,7 +676,7 @@ void GlRenderer::drawItem(const DrawItem& d, GpuMesh& g, bool& blending) {
 
 void GlRenderer::present(int width, int height) {
     Targets& t = targets_;
-    if (!t.fbo || width <= 0 || height <= 0) return;
+    if (direct() || width <= 0 || height <= 0) return;  // the cameras drew on the screen already
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -789,7 +818,7 @@ void GlRenderer::prepare(const std::vector<assets::MeshRef>& meshes,
     }
     // The warm-up draws go where play draws: the 3D target (beginFrame comes first) and, for the
     // shadow shader, a shadow map.
-    if (targets_.fbo) glBindFramebuffer(GL_FRAMEBUFFER, targets_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, targets_.fbo);
     // The particle shader's two blends, likewise, so the first shot's flash does not compile them.
     glViewport(0, 0, 1, 1);
     glUseProgram(particleProgram_);
@@ -908,6 +937,8 @@ void GlRenderer::drawParticles(const Camera& camera, RenderWorld& world, const g
     setVec3(particle_.fogColor, skyLight_.horizon);
     glUniform2f(particle_.fog, env.fogStart, env.fogEnd);
     glUniform1i(particle_.fogOn, env.fog ? 1 : 0);
+    glUniform1i(glGetUniformLocation(particleProgram_, "uDirect"), direct() ? 1 : 0);
+    glUniform1f(glGetUniformLocation(particleProgram_, "uExposure"), exposure_);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);

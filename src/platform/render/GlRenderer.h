@@ -118,6 +118,7 @@ private:
         glm::mat4 viewProj[3];
         float split[3] = {0, 0, 0};
         float texel[3] = {0, 0, 0};
+        bool drawn[3] = {false, false, false};  // since the maps were made
     };
 
     GpuMesh* mesh(const assets::MeshRef& m);
@@ -131,6 +132,8 @@ private:
     void drawParticles(const Camera& camera, RenderWorld& world, const glm::mat4& viewProj,
                        const eng::vec3& camPos, const Environment& env);
     void ensureTargets(int width, int height);
+    // Drawing straight into the screen's framebuffer, tone-mapped in each shader (no HDR target).
+    bool direct() const { return targets_.fbo == 0; }
     void releaseTargets();
     void ensureShadowMaps();
     void releaseShadowMaps();

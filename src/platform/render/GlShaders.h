@@ -9,6 +9,16 @@ namespace render::shaders {
 // The sky and the fog share one function, so that distant ground fades into exactly the sky
 // behind it. uSun* point toward the sun.
 inline constexpr const char* kSkyCommon = R"(
+uniform bool uDirect;
+uniform float uExposure;
+// Without the floating-point target (the cheaper presets) each shader applies exposure, the filmic
+// curve and sRGB itself, straight into the screen's 8-bit framebuffer.
+vec3 finish(vec3 c) {
+    if (!uDirect) return c;
+    vec3 x = c * uExposure;
+    x = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+    return mix(x * 12.92, 1.055 * pow(x, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, x));
+}
 uniform vec3 uSunToward;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
@@ -116,21 +126,20 @@ float shadowAt(vec3 n, float ndl) {
 }
 
 vec3 terrainAlbedo(vec3 n, vec3 base) {
-    // Ground seen near and far: each layer at two scales, steep ground is rock, patches of the
-    // second layer where a broad noise says so, the base again on flat and low ground.
+    // Ground seen near and far: patches of the second layer where a broad noise (the base texture
+    // at a large scale) says so, more of them higher up; steep ground is rock. Four texture reads at
+    // most, as a software rasteriser pays for each over most of the screen.
     vec2 wuv = vWorld.xz;
-    vec3 patchC = toLinear(texture(uPatchTex, wuv * 0.21).rgb) * 0.6 + toLinear(texture(uPatchTex, wuv * 0.031).rgb) * 0.4;
-    vec3 rockC = toLinear(texture(uRockTex, wuv * 0.17).rgb) * 0.6 + toLinear(texture(uRockTex, vec2(wuv.x + vWorld.y, wuv.y) * 0.05).rgb) * 0.4;
-    float broad = dot(toLinear(texture(uTex, wuv * 0.0073 + 0.37).rgb), vec3(0.33));
-    float broad2 = dot(toLinear(texture(uPatchTex, wuv * 0.0041 + 0.71).rgb), vec3(0.33));
-    float m = clamp((broad - broad2) * 6.0 + 0.5, 0.0, 1.0);
+    float broad = dot(toLinear(texture(uTex, wuv * 0.0073 + 0.37).rgb), vec3(0.33)) / max(dot(base, vec3(0.33)), 0.02);
     float h = clamp((vWorld.y - uTerrainHeights.x) / max(uTerrainHeights.y - uTerrainHeights.x, 0.01), 0.0, 1.0);
-    vec3 c = mix(base, patchC, smoothstep(0.85 - uPatchCover, 1.15 - uPatchCover, m + (h - 0.5) * 0.3));
+    float m = clamp((broad - 1.0) * 3.0 + 0.5 + (h - 0.5) * 0.3, 0.0, 1.0);
+    float w = smoothstep(0.85 - uPatchCover, 1.15 - uPatchCover, m);
+    vec3 c = base;
+    if (w > 0.0) c = mix(c, toLinear(texture(uPatchTex, wuv * 0.21).rgb), w);
     float steep = smoothstep(0.78, 0.6, n.y);
-    c = mix(c, rockC, steep);
+    if (steep > 0.0) c = mix(c, toLinear(texture(uRockTex, vec2(wuv.x + vWorld.y, wuv.y) * 0.17).rgb), steep);
     // Macro variation so tiles do not repeat at 300 m.
-    c *= 0.85 + 0.3 * broad2;
-    return c;
+    return c * (0.8 + 0.4 * clamp(broad * 0.5, 0.0, 1.0));
 }
 
 void main() {
@@ -140,7 +149,7 @@ void main() {
         albedo *= vec4(toLinear(t.rgb), t.a);
     }
     if (uUnlit) {
-        fragColor = vec4(albedo.rgb * 2.0, albedo.a);  // glows a little above white: bloom picks it up
+        fragColor = vec4(finish(albedo.rgb * 2.0), albedo.a);  // a little above white: the bloom picks it up
         return;
     }
     vec3 n = normalize(vNormal);
@@ -171,7 +180,7 @@ void main() {
         vec3 fogC = skyRadiance(normalize(vec3(dir.x, max(dir.y, 0.0) * 0.25, dir.z)), false);
         c = mix(c, fogC, clamp(f, 0.0, 1.0));
     }
-    fragColor = vec4(c, albedo.a);
+    fragColor = vec4(finish(c), albedo.a);
 }
 )";
 
@@ -196,7 +205,7 @@ inline constexpr const char* kSkyFragmentBody = R"(
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCamPos);
-    fragColor = vec4(skyRadiance(dir, true), 1.0);
+    fragColor = vec4(finish(skyRadiance(dir, true)), 1.0);
 }
 )";
 

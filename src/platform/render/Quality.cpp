@@ -10,9 +10,6 @@ QualityPreset qualityPreset(int level) {
     switch (q.level) {
         case 0:
             q.shadowCascades = 0;
-            q.msaaSamples = 0;
-            q.fxaa = false;
-            q.bloom = false;
             q.grassDistance = 25;
             break;
         case 1:
@@ -21,8 +18,9 @@ QualityPreset qualityPreset(int level) {
             q.shadowCascades = 3;
             q.shadowMapSize = 2048;
             q.shadowDistance = 150;
+            q.hdr = true;
             q.msaaSamples = 4;
-            q.fxaa = false;
+            q.bloom = true;
             q.grassDistance = 70;
             break;
     }

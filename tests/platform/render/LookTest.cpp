@@ -119,10 +119,11 @@ TEST(Look, QualityPresetsComeFromTheSettingWithMediumByDefault) {
     EXPECT_EQ(low.msaaSamples, 0);
     EXPECT_LE(low.grassDistance, 30.0f);
     EXPECT_GT(medium.shadowCascades, 0);
-    EXPECT_TRUE(medium.msaaSamples > 0 || medium.fxaa) << "medium is anti-aliased";
+    EXPECT_FALSE(low.hdr || low.bloom || low.fxaa);
     EXPECT_GE(high.shadowCascades, medium.shadowCascades);
     EXPECT_GE(high.shadowDistance, medium.shadowDistance);
     EXPECT_GT(high.msaaSamples, 0);
+    EXPECT_TRUE(high.hdr && high.bloom) << "MSAA and bloom need the floating-point target";
 
     int q = -1;
     for (auto [text, level] : {std::pair{"low", 0}, {"medium", 1}, {"high", 2}, {"2", 2}}) {
