@@ -268,7 +268,9 @@ def build(variant):
             obj("Ground", [{"type": "MeshRenderer", "model": "Terrain_Desert"}]),
         ]
         for i, (x, z, r) in enumerate(STAGE["trees"]):
-            world.append(obj(f"Tree{i}", [{"type": "MeshRenderer", "model": "Tree"}], position=[x, 0, z],
+            # Savanna trees: acacias with a thorn bush now and then.
+            model = "ThornBush" if i % 3 == 2 else "Acacia"
+            world.append(obj(f"Tree{i}", [{"type": "MeshRenderer", "model": model}], position=[x, 0, z],
                              rotation=[0, r, 0], scale=[1, 0.9 + 0.05 * (i % 4), 1]))
         for i, (x, z, s) in enumerate(STAGE["rocks"]):
             world.append(obj(f"Rock{i}", [{"type": "MeshRenderer", "model": "Rock"}], position=[x, 0, z],
@@ -319,7 +321,8 @@ def build(variant):
                                    "screenMatchMode": "Expand"}], canvas_children, id_="canvas"))
     objects.append(loading_overlay(ids))
     env = {"sky": {"top": [0.22, 0.42, 0.72], "horizon": [0.95, 0.78, 0.55], "bottom": [0.55, 0.45, 0.32]},
-           "ambient": [0.5, 0.46, 0.42], "fog": {"color": [0.93, 0.8, 0.62], "start": 40, "end": 220}}
+           "ambient": [0.5, 0.46, 0.42], "fog": {"color": [0.93, 0.8, 0.62], "start": 40, "end": 220},
+           "timeOfDay": "day"}
     return {"environment": env, "objects": objects}
 
 

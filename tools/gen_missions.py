@@ -183,8 +183,8 @@ def prop(name, model, pos, yaw, collider, scale=None, color=None):
     return o
 
 
-def tree(name, x, y, z, yaw, scale, tint):
-    return prop(name, "Tree", vec(x, y - 0.1, z), yaw,
+def tree(name, x, y, z, yaw, scale, tint, model="Tree"):
+    return prop(name, model, vec(x, y - 0.1, z), yaw,
                 static_collider("CapsuleCollider", center=[0, 1.5, 0], radius=0.3, height=3.0),
                 scale=[r2(scale), r2(scale), r2(scale)], color=tint)
 
@@ -238,8 +238,11 @@ def scenery(style, terrain, clear, rng, camp=None):
         if not clear.free(x, z, 2.0) or terrain.roughness(x, z, 1.5) > 1.2:
             continue
         lo, hi = s["treeScale"]
+        # The biome's kinds of tree in turn (no draw of the generator: the layout stays as it was).
+        models = s.get("treeModels", ["Tree"])
         trees.append(tree(f"Tree{len(trees)}", x, terrain.height(x, z), z, rng.uniform(0, 360),
-                          rng.uniform(lo, hi), s["treeTint"][len(trees) % len(s["treeTint"])]))
+                          rng.uniform(lo, hi), s["treeTint"][len(trees) % len(s["treeTint"])],
+                          models[len(trees) % len(models)]))
         clear.circle(x, z, 2.5)
     tries = 0
     while len(rocks) < s["rocks"] and tries < 20000:

@@ -8,6 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/render/Quality.h"
+
 namespace app {
 
 namespace {
@@ -26,7 +28,7 @@ constexpr std::size_t kMaxNameBytes = 250;
 
 // Numbers arrive as text so that a bad one gets the game's own sentence, not the parser's.
 struct RawNumbers {
-    std::string frames, seconds, seed, screenshotFrame, size;
+    std::string frames, seconds, seed, screenshotFrame, size, quality;
 };
 
 // Given on the command line: an empty value is still a bad value.
@@ -70,6 +72,9 @@ void describe(CLI::App& cli, CommandLine& c, RawNumbers& raw) {
     cli.add_option("--screenshot-frame", raw.screenshotFrame, "the frame of --screenshot (default 120)")
         ->type_name("N");
     cli.add_option("--size", raw.size, "window size (default 1280x720)")->type_name("WxH");
+    cli.add_option("--quality", raw.quality,
+                   "graphics quality: low, medium or high (kept as the GraphicsQuality setting)")
+        ->type_name("Q");
 }
 
 // The checks of each value, in the order of the old hand-written parser; empty when all hold.
@@ -104,6 +109,11 @@ std::string check(const CLI::App& cli, CommandLine& c, const RawNumbers& raw) {
             !number(s.substr(x + 1), c.height) || c.width < 320 || c.height < 200 || c.width > 16384 ||
             c.height > 16384)
             return "--size needs WIDTHxHEIGHT, from 320x200 to 16384x16384";
+    }
+    if (given(cli, "--quality")) {
+        int q = 0;
+        if (!render::parseQuality(raw.quality.c_str(), q)) return "--quality needs low, medium or high";
+        c.quality = q;
     }
     for (const auto& [name, text] :
          {std::pair{"--scene", &c.scene}, std::pair{"--bake-navmesh", &c.bakeNavmesh}})

@@ -23,6 +23,7 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::string screenshot;     // --screenshot FILE (window mode)
     int screenshotFrame = 120;  // --screenshot-frame N
+    std::optional<int> quality;  // --quality low|medium|high: the GraphicsQuality setting (0, 1, 2)
     int width = 1280, height = 720;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/engine/Platform.h"
 #include "platform/engine/Settings.h"
 #include "platform/nav/NavigationSystem.h"
+#include "platform/render/Quality.h"
 #include "state/ConfigKeys.h"
 
 namespace {
@@ -136,6 +137,8 @@ int run(int argc, char** argv) {
                     std::cerr << "hunt: --set " << key << ": no part of the game read this setting\n";
         }
     } unread{options.config, engine.config()};
+    // As the settings screen would keep it: the choice stays for the next start.
+    if (cmd.quality) engine.settings().setInt(render::kGraphicsQualityKey, *cmd.quality);
 
     if (cmd.validate) return validateAll(engine);
     if (!cmd.bakeNavmesh.empty()) {

@@ -17,6 +17,7 @@ for entry in "$assets"/*; do [ "$(basename "$entry")" = scenes ] || ln -s "$entr
 for f in "$assets"/scenes/*; do [ "$(basename "$f")" = build.json ] || ln -s "$f" "$damaged/scenes/"; done
 printf '{"objects": [{"prefab": "%s"}]}\n' "$long" >"$damaged/scenes/LongPrefab.json"
 mkdir -p "$work/data-config-folder/config.json"
+printf '{"expect": {"setting": "GraphicsQuality", "int": 0}}\n' >"$work/quality.jsonl"
 printf '{"timeScale": 1e300}\n{"expect": {"timeScale": 100}}\n{"frames": 3}\n' >"$work/scale.jsonl"
 
 fails=0
@@ -48,6 +49,8 @@ check 2 "--seconds needs a number of seconds from 0 to 86400" --headless --secon
 check 2 "--frames needs a whole number of frames" --headless --frames 99999999999 --data-dir "$d"
 check 2 "--seed needs a whole number" --headless --seed 1e3 --data-dir "$d"
 check 2 "--size needs WIDTHxHEIGHT" --size 100000x100000 --data-dir "$d"
+check 2 "--quality needs low, medium or high" --headless --quality ultra --data-dir "$d"
+check 0 "" --headless --quality low --script "$work/quality.jsonl" --data-dir "$d"
 check 2 'config: cannot read "/tmp": is a folder, not a file' --headless --frames 1 --config /tmp --data-dir "$d"
 check 2 "--scene needs a scene name" --headless --frames 1 --scene "$long" --data-dir "$d"
 check 2 "--scene: no scene \"NoSuchScene\" in the game" --headless --frames 1 --scene NoSuchScene --data-dir "$d"

@@ -46,7 +46,7 @@ public:
                                    // piece the scene places itself); empty: the whole model
     MaterialRef material;          // shared: replaces the model's default material on the parts that use it
     eng::Color color{1, 1, 1, 1};  // tint multiplied into every part
-    bool castShadows = true;       // kept for scene data; nothing casts shadows yet
+    bool castShadows = true;       // casts sun shadows in the window (see-through and unlit parts never do)
 
     // The material that changes on every instance using it: this instance's material, or else
     // its model's default material. Empty when neither is set.

@@ -1,7 +1,10 @@
 #pragma once
-// The forward renderer: OpenGL 3.3 core through libepoxy. Per-pixel light from one directional
-// light, ambient light and distance fog, textured or flat colours, a sky gradient. A camera draws
-// only what lies in its view. GPU copies of a scene's meshes and textures are made while it loads
+// The forward renderer: OpenGL 3.3 core through libepoxy. Linear light into a floating-point
+// target: the sun with cascaded shadow maps, a sky/ground hemisphere ambient, point lights, a sky
+// drawn from the sun's direction with fog that fades into it, terrain blended from detail layers
+// by slope and height, particles; then bloom, exposure, a filmic tone curve, FXAA or MSAA, and
+// sRGB for the screen (present()). A camera draws only what lies in its view; a cascade draws
+// only what casts into it. GPU copies of a scene's meshes and textures are made while it loads
 // (prepare), others on first use; each is refreshed when its version changes.
 // Needs a current GL context for everything but construction.
 #include <epoxy/gl.h>
@@ -16,7 +19,9 @@
 #include "platform/assets/Mesh.h"
 #include "platform/assets/Texture.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/Sky.h"
 
 namespace render {
 
@@ -31,10 +36,18 @@ public:
     bool init(std::string& err);
     void shutdown();
 
-    // Starts a frame of w x h pixels (clears to black: nothing shows where no camera draws).
+    // The quality preset drawn with (shadows, anti-aliasing, bloom); takes effect at the next frame.
+    void setQuality(const QualityPreset& q);
+    const QualityPreset& quality() const { return quality_; }
+
+    // Starts a frame of w x h pixels in the 3D target (cleared to black: nothing shows where no
+    // camera draws).
     void beginFrame(int width, int height);
     // Draws what one camera sees over the whole frame, after its clear.
     void drawCamera(const Camera& camera, RenderWorld& world, int width, int height);
+    // Puts the 3D picture on the screen's framebuffer (tone-mapped, with bloom and anti-aliasing);
+    // the UI draws over it afterwards.
+    void present(int width, int height);
     // Drops GPU copies whose mesh or texture is gone, or that were not used for a while and were
     // not uploaded by prepare().
     void endFrame();
@@ -55,6 +68,7 @@ public:
     struct FrameStats {
         int drawCalls = 0;
         int64_t triangles = 0;
+        int shadowDrawCalls = 0;  // of drawCalls, into the shadow maps
     };
     const FrameStats& frameStats() const { return stats_; }
 
@@ -80,25 +94,71 @@ private:
         bool pinned = false;
         int width = 0, height = 0;
     };
+    // The lit program's uniforms.
+    struct LitUniforms {
+        GLint model, viewProj, normalMat, tiling, tex, hasTex, color, unlit;
+        GLint sunToward, sunColor, skyAmbient, groundAmbient, camPos, camForward, fog, fogOn;
+        GLint zenith, horizon, ground, glow, sunDisc;
+        GLint shadow, cascades, shadowMat, split, shadowTexel;
+        GLint pointCount, pointPos, pointColor;
+        GLint terrain, patchTex, rockTex, terrainHeights, patchCover;
+    };
+    struct Targets {
+        int width = 0, height = 0, samples = 0;
+        GLuint fbo = 0, color = 0, depth = 0;  // what the cameras draw into (MSAA renderbuffers when samples)
+        GLuint resolveFbo = 0, resolveTex = 0;                // single-sample copy for the post pass
+        GLuint brightFbo[2] = {0, 0}, brightTex[2] = {0, 0};  // bloom at a quarter of the size
+        int bloomW = 0, bloomH = 0;
+    };
+    struct Shadows {
+        int size = 0, layers = 0;
+        GLuint tex = 0;
+        GLuint fbo[3] = {0, 0, 0};
+        int cascades = 0;
+        glm::mat4 viewProj[3];
+        float split[3] = {0, 0, 0};
+        float texel[3] = {0, 0, 0};
+        bool drawn[3] = {false, false, false};  // since the maps were made
+    };
+
     GpuMesh* mesh(const assets::MeshRef& m);
-    void drawSky(const Camera& camera, const Environment& env, const glm::mat4& viewProj,
-                 const eng::vec3& sunDir);
+    void drawSky(const Camera& camera, const glm::mat4& viewProj);
     static void release(GpuMesh& g);
-    void setLitState(const glm::mat4& viewProj, const eng::vec3& camPos, const eng::vec3& lightDir,
-                     const eng::Color& lightColor, const Environment& env);
+    void setSkyUniforms(GLuint program, const SkyLight& sky, const eng::vec3& sunToward);
+    void setLitState(const glm::mat4& viewProj, const eng::vec3& camPos, const eng::vec3& camForward,
+                     const Environment& env);
     void drawItem(const DrawItem& d, GpuMesh& g, bool& blending);
     bool initParticles(std::string& err);
     void drawParticles(const Camera& camera, RenderWorld& world, const glm::mat4& viewProj,
                        const eng::vec3& camPos, const Environment& env);
+    void ensureTargets(int width, int height);
+    // Drawing straight into the screen's framebuffer, tone-mapped in each shader (no HDR target).
+    bool direct() const { return targets_.fbo == 0; }
+    void releaseTargets();
+    void ensureShadowMaps();
+    void releaseShadowMaps();
+    void renderShadows(const Camera& camera, RenderWorld& world, float aspect, const eng::vec3& lightDir);
+    void setPointLights(RenderWorld& world, const eng::vec3& camPos);
+    void bindTerrainLayers(const DrawItem& d);
 
-    GLuint litProgram_ = 0, skyProgram_ = 0, skyVao_ = 0, repeatSampler_ = 0;
+    GLuint litProgram_ = 0, skyProgram_ = 0, fullScreenVao_ = 0, repeatSampler_ = 0;
+    GLuint shadowProgram_ = 0, brightProgram_ = 0, blurProgram_ = 0, postProgram_ = 0;
+    LitUniforms lit_{};
     struct {
-        GLint model, viewProj, normalMat, camPos, tiling, tex, hasTex, color, lightDir, lightColor, ambient,
-            unlit, fogColor, fog, fogOn;
-    } lit_{};
-    struct {
-        GLint invViewProj, camPos, top, horizon, bottom, sunDir, sunColor;
+        GLint invViewProj, camPos;
     } sky_{};
+    struct {
+        GLint lightViewProj, model;
+    } shadowU_{};
+    struct {
+        GLint scene, exposure;
+    } bright_{};
+    struct {
+        GLint image, step;
+    } blur_{};
+    struct {
+        GLint scene, bloom, bloomOn, bloomStrength, exposure, fxaa;
+    } post_{};
     GLuint particleProgram_ = 0, particleVao_ = 0, particleQuad_ = 0, particleInstances_ = 0;
     struct {
         GLint viewProj, right, up, camPos, fogColor, fog, fogOn, additive;
@@ -106,6 +166,12 @@ private:
     std::vector<float> particleData_;  // per-instance position, size and colour, reused
     std::unordered_map<const assets::Mesh*, GpuMesh> meshes_;
     std::unordered_map<const assets::Texture*, GpuTexture> textures_;
+    QualityPreset quality_;
+    Targets targets_;
+    Shadows shadows_;
+    SkyLight skyLight_;
+    eng::vec3 sunToward_{0, 1, 0};
+    float exposure_ = 1;
     uint64_t frame_ = 0;
     FrameStats stats_;
     bool software_ = false;

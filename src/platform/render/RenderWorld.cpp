@@ -157,9 +157,17 @@ const char* brokenBounds(const assets::Bounds& b) {
 }  // namespace
 
 std::vector<DrawItem> RenderWorld::collect(const Camera& camera, float aspect) const {
+    if (aspect > 0)
+        return collectIn(camera, Frustum(camera.projectionMatrix(aspect) * camera.viewMatrix()), true);
+    return collectIn(camera, Frustum(glm::mat4(1.0f)), false);
+}
+
+std::vector<DrawItem> RenderWorld::collect(const Camera& camera, const Frustum& volume) const {
+    return collectIn(camera, volume, true);
+}
+
+std::vector<DrawItem> RenderWorld::collectIn(const Camera& camera, const Frustum& frustum, bool cull) const {
     std::vector<DrawItem> opaque, transparent;
-    const bool cull = aspect > 0;
-    const Frustum frustum(camera.projectionMatrix(cull ? aspect : 1.0f) * camera.viewMatrix());
     const MeshRenderer* broken = nullptr;
     const char* why = nullptr;
     auto push = [&](DrawItem&& d) {
@@ -175,6 +183,10 @@ std::vector<DrawItem> RenderWorld::collect(const Camera& camera, float aspect) c
         }
         if (cull && !frustum.intersects(d.worldBounds)) return;
         d.transparent = d.color.a < 0.999f;
+        // Terrain receives shadows but does not cast them: its low hills would only shade themselves,
+        // at the price of its whole mesh in every cascade.
+        d.castShadows =
+            d.renderer && d.renderer->castShadows && !d.transparent && !d.unlit && !d.mesh->heightField;
         (d.transparent ? transparent : opaque).push_back(std::move(d));
     };
     auto report = [&] {
@@ -270,6 +282,31 @@ Environment readEnvironment(const eng::Json& env, std::string& err) {
             err = "'" + where + key + "': expected a number";
     };
     colour(env, "ambient", e.ambient, "");
+    if (env.contains("timeOfDay")) {
+        // Cloud cover and exposure of each time of day; the sun's height comes from the light.
+        static const struct {
+            const char* name;
+            float overcast, exposure;
+        } kTimes[] = {
+            {"noon", 0.0f, 0.85f}, {"day", 0.05f, 1.0f}, {"overcast", 0.9f, 1.0f}, {"dusk", 0.0f, 1.15f}};
+        const eng::Json& t = env["timeOfDay"];
+        bool known = false;
+        for (const auto& k : kTimes)
+            if (t.is_string() && t.get<std::string>() == k.name) {
+                e.timeOfDay = k.name;
+                e.overcast = k.overcast;
+                e.exposure = k.exposure;
+                known = true;
+            }
+        if (!known && err.empty()) err = "'timeOfDay': expected \"noon\", \"day\", \"overcast\" or \"dusk\"";
+    }
+    number(env, "overcast", e.overcast, "");
+    e.overcast = std::clamp(e.overcast, 0.0f, 1.0f);
+    number(env, "exposure", e.exposure, "");
+    if (!(e.exposure > 0)) {
+        if (err.empty()) err = "'exposure': expected a number above 0";
+        e.exposure = 1.0f;
+    }
     if (env.contains("sky")) {
         const eng::Json& s = env["sky"];
         if (s.is_object()) {

@@ -28,7 +28,12 @@ class ScreenTint;
 //   "ambient": colour,
 //   "sky": { "top": colour, "horizon": colour, "bottom": colour },
 //   "fog": { "color": colour, "start": metres, "end": metres }   (or "fog": false)
-// Absent keys keep the defaults below; a bad value is reported once and the default kept.
+//   "timeOfDay": "noon" | "day" | "overcast" | "dusk"   (sets the two below)
+//   "overcast": 0..1 (cloud cover), "exposure": a multiplier of the picture's brightness
+// Absent keys keep the defaults below; a bad value is reported once and the default kept. The
+// window draws the sky from the sun's direction and the cloud cover, and fogs toward that sky, so
+// the "sky" top and horizon and the fog colour only serve headless readers; "bottom" is the colour
+// of the ground below the horizon.
 struct Environment {
     eng::Color ambient{0.42f, 0.44f, 0.48f, 1};
     eng::Color skyTop{0.26f, 0.45f, 0.76f, 1};
@@ -38,6 +43,9 @@ struct Environment {
     eng::Color fogColor{0.72f, 0.80f, 0.87f, 1};
     float fogStart = 80.0f;
     float fogEnd = 400.0f;
+    std::string timeOfDay = "day";
+    float overcast = 0.0f;
+    float exposure = 1.0f;
 };
 // Reads what it knows of `env` over the defaults; `err` collects the first problem.
 Environment readEnvironment(const eng::Json& env, std::string& err);
@@ -47,10 +55,11 @@ struct DrawItem {
     assets::MeshRef mesh;
     glm::mat4 world{1.0f};
     std::shared_ptr<assets::Texture> texture;  // the material's "_MainTex", or none
-    eng::Color color{1, 1, 1, 1};      // material colour x part colour x renderer tint
+    eng::Color color{1, 1, 1, 1};              // material colour x part colour x renderer tint
     eng::vec2 tiling{1, 1};
     bool unlit = false;
-    bool transparent = false;  // colour alpha below 1: drawn after the opaque ones
+    bool transparent = false;      // colour alpha below 1: drawn after the opaque ones
+    bool castShadows = true;       // the renderer's castShadows
     assets::MaterialRef material;  // the material drawn with (may be empty)
     const MeshRenderer* renderer = nullptr;
     assets::Bounds worldBounds;  // of the mesh under `world`
@@ -97,12 +106,16 @@ public:
     Camera* mainCamera() const;
     // The first active and enabled directional light; null when there is none.
     Light* mainLight() const;
+    // The active and enabled lights, in the order they were switched on.
+    const std::vector<Light*>& lights() const { return lights_; }
 
     // What `camera` sees: the renderers on layers in its culling mask, opaque items first. With an
     // aspect ratio, only what lies in the camera's view for that aspect. A renderer whose world
     // transform is not finite, or reaches past kMaxWorldExtent, is left out with one error line
     // naming its object (once while it stays registered).
     std::vector<DrawItem> collect(const Camera& camera, float aspect = 0.0f) const;
+    // What `camera`'s layers hold inside another volume (a shadow cascade's), same rules otherwise.
+    std::vector<DrawItem> collect(const Camera& camera, const Frustum& volume) const;
     // The registered renderers that collect() has left out for a broken transform.
     const std::vector<const MeshRenderer*>& refusedRenderers() const { return reportedBroken_; }
 
@@ -146,6 +159,7 @@ public:
     uint64_t nextSequence() { return ++sequence_; }
 
 private:
+    std::vector<DrawItem> collectIn(const Camera& camera, const Frustum& frustum, bool cull) const;
     struct Overlay {
         int id;
         std::string name;

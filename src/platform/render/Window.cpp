@@ -21,6 +21,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Painter.h"
 #include "platform/render/PointerCapture.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/ui/Draw.h"
 #include "platform/ui/Gui.h"
@@ -290,6 +291,10 @@ void Window::renderFrame() {
     SDL_GL_GetDrawableSize(s.window, &w, &h);
     if (w <= 0 || h <= 0) return;
 
+    // The quality the player chose, applied at once when it changes.
+    const int quality = graphicsQuality(e.settings());
+    if (quality != s.renderer.quality().level) s.renderer.setQuality(qualityPreset(quality));
+    s.renderer.beginFrame(w, h);
     // A new scene: everything it may draw goes to the GPU now, not when first seen in play.
     if (e.activeScene().handle != s.preparedScene) {
         s.preparedScene = e.activeScene().handle;
@@ -306,8 +311,8 @@ void Window::renderFrame() {
                 }
         s.renderer.prepare(loaded.meshes, loaded.textures);
     }
-    s.renderer.beginFrame(w, h);
     for (Camera* cam : world.camerasInDepthOrder()) s.renderer.drawCamera(*cam, world, w, h);
+    s.renderer.present(w, h);
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

@@ -14,6 +14,7 @@
 #include "platform/fader/Fader.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/Window.h"
@@ -376,6 +377,44 @@ TEST_F(RenderWindow, ParticlesDrawAsSoftBillboardsThatAddOrCover) {
     EXPECT_GT(rim, 4);
     EXPECT_LT(rim, distance(smoke, bg) - 30);
     EXPECT_GE(window.lastFrameStats().drawCalls, 2) << "one instanced draw per emitter";
+    EXPECT_FALSE(world.log().anyContaining("error"));
+}
+
+TEST_F(RenderWindow, ThePresetsShadowAtMediumAndHighNotAtLowAndApplyAtOnce) {
+    // A crate on flat sand with the sun high behind it and to the left: its shadow falls on the
+    // ground in front of it, to the right. The camera looks down at the spot.
+    ASSERT_TRUE(world.loadJson("Shadows", R"({"environment": {"timeOfDay": "day"}, "objects": [
+        {"id": "sun", "name": "Sun", "rotation": [50, 150, 0], "components": [{"type": "Light"}]},
+        {"id": "cam", "name": "Cam", "tag": "MainCamera", "position": [0, 4, -6], "rotation": [30, 0, 0],
+         "components": [{"type": "Camera"}]},
+        {"id": "ground", "name": "Ground", "scale": [4, 1, 4], "components": [
+          {"type": "MeshRenderer", "mesh": "plane", "material": "Sand"}]},
+        {"id": "box", "name": "Box", "position": [0, 0.75, 0], "scale": [1.5, 1.5, 1.5], "components": [
+          {"type": "MeshRenderer", "mesh": "cube", "material": "Crate_Wood"}]}]})"));
+    auto shot = [&](int quality) {
+        world.settings().setInt(render::kGraphicsQualityKey, quality);
+        window.requestCapture(std::getenv("HUNT_RENDER_SHOT") ? std::string(std::getenv("HUNT_RENDER_SHOT")) +
+                                                                    std::to_string(quality) + ".png"
+                                                              : "");
+        world.step();
+        EXPECT_EQ(window.renderer().quality().level, quality) << "applied in the same frame";
+        return window.lastCapture();
+    };
+    // Where the shadow falls (toward the camera and to the right of the crate) and open ground
+    // beside it, both on the sand.
+    auto shadeRatio = [](const render::Capture& c) {
+        const Rgb shade = mean(c, 335, 232, 20, 10), open = mean(c, 120, 232, 20, 10);
+        return static_cast<double>(shade.r + shade.g + shade.b) / std::max(1, open.r + open.g + open.b);
+    };
+    const render::Capture medium = shot(1);
+    const int mediumShadowDraws = window.renderer().frameStats().shadowDrawCalls;
+    const render::Capture low = shot(0);
+    EXPECT_EQ(window.renderer().frameStats().shadowDrawCalls, 0);
+    const render::Capture high = shot(2);
+    EXPECT_LT(shadeRatio(medium), 0.7) << "the crate's shadow is missing";
+    EXPECT_LT(shadeRatio(high), 0.7);
+    EXPECT_GT(shadeRatio(low), 0.85) << "low has no shadows";
+    EXPECT_GT(mediumShadowDraws, 0);
     EXPECT_FALSE(world.log().anyContaining("error"));
 }
 
