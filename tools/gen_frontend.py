@@ -387,8 +387,10 @@ def main_menu(ids, variant):
 
 
 def top_bar(ids, title, back_onclick, cash_id):
-    return obj("TopBar", [rt((0, 1), (0, 132), (0, 0), (0.5, 1), anchor_max=(1, 1)), image(BAR, raycast=False)], [
-        button(ids, "Back", "BACK", rt((0, 0.5), (230, 92), (40, 0), (0, 0.5)), back_onclick, color=STEEL,
+    # Tall enough that its controls keep the safe-area margin from the top edge at 4:3, where the
+    # canvas is at its tallest.
+    return obj("TopBar", [rt((0, 1), (0, 144), (0, 0), (0.5, 1), anchor_max=(1, 1)), image(BAR, raycast=False)], [
+        button(ids, "Back", "BACK", rt((0, 0.5), (230, 84), (40, 0), (0, 0.5)), back_onclick, color=STEEL,
                text_color=TEXT, size=38, children=[]),
         label("Title", title, 64, ACCENT, bold=True, rect=rt(size=(1000, 100)), wrap=False),
         cash_chip(ids, cash_id, rt((1, 0.5), (320, 84), (-40, 0), (1, 0.5))),
