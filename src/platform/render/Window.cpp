@@ -15,13 +15,16 @@
 #include "platform/assets/AssetLibrary.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
+#include "platform/render/Gamepad.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/InputMapper.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Painter.h"
 #include "platform/render/PointerCapture.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/TouchControls.h"
 #include "platform/ui/Draw.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/Gui.h"
 
 namespace render {
@@ -87,6 +90,19 @@ bool isPointerEvent(const SDL_Event& ev) {
            ev.type == SDL_MOUSEWHEEL;
 }
 
+// A frame around the control a gamepad has the focus on.
+void drawFocus(Painter& p, eng::Engine& e) {
+    ui::Focus& f = ui::Focus::of(e);
+    ui::Rect r;
+    if (!f.shown() || !f.focusRect(e, r)) return;
+    const float t = std::max(3.0f, p.size().y / 270.0f);
+    const eng::Color c{1.0f, 0.86f, 0.3f, 1.0f};
+    p.fillRect({r.x - 2 * t, r.y - 2 * t, r.width + 4 * t, t}, c);
+    p.fillRect({r.x - 2 * t, r.yMax() + t, r.width + 4 * t, t}, c);
+    p.fillRect({r.x - 2 * t, r.y - t, t, r.height + 2 * t}, c);
+    p.fillRect({r.xMax() + t, r.y - t, t, r.height + 2 * t}, c);
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -94,6 +110,10 @@ struct Window::Impl {
     SDL_GLContext gl = nullptr;
     GlRenderer renderer;
     InputMapper input;
+    Gamepad pad;
+    TouchControls touch;
+    std::vector<int> overlays;  // ids of the focus frame and the touch controls in the RenderWorld
+    std::chrono::steady_clock::time_point lastPoll = std::chrono::steady_clock::now();
     ImFont* font = nullptr;
     bool imgui = false;
     bool sdlHeld = false;  // this window holds a reference on SDL's video subsystem
@@ -206,6 +226,7 @@ bool Window::open(const WindowOptions& o) {
     ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     s.imgui = true;
+    s.pad.open();  // without pads (or their subsystem) the game plays on with mouse and keys
     return true;
 }
 
@@ -218,6 +239,7 @@ void Window::close() {
         ImGui::DestroyContext();
         s.imgui = false;
     }
+    s.pad.close();
     if (s.gl) {
         s.renderer.shutdown();
         SDL_GL_DeleteContext(s.gl);
@@ -242,6 +264,13 @@ void Window::attach(eng::Engine& engine) {
     engine.setRenderHook([this] { renderFrame(); });
     eng::Platform::setQuitHandler(engine, [this] { impl_->quit = true; });
     eng::Platform::setOpenHandler(engine, [](const std::string& url) { SDL_OpenURL(url.c_str()); });
+    RenderWorld& world = engine.system<RenderWorld>();
+    s.overlays = {world.addOverlay("focus", OverlayLayer::OverUI, -100,
+                                   [&engine](Painter& p) { drawFocus(p, engine); }),
+                  world.addOverlay("touch controls", OverlayLayer::OverUI, -90, [this, &engine](Painter& p) {
+                      const RenderWorld& w = engine.system<RenderWorld>();
+                      impl_->touch.draw(p, w.cursorLocked() && !w.pointerHolder());
+                  })};
 }
 
 void Window::detach() {
@@ -252,7 +281,10 @@ void Window::detach() {
         e->setRenderHook({});
         eng::Platform::setQuitHandler(*e, {});
         eng::Platform::setOpenHandler(*e, {});
+        if (RenderWorld* w = e->findSystem<RenderWorld>())
+            for (int id : s.overlays) w->removeOverlay(id);
     }
+    s.overlays.clear();
     s.engine = nullptr;
 }
 
@@ -263,6 +295,14 @@ Window::FrameStats Window::lastFrameStats() const {
 
 GlRenderer& Window::renderer() {
     return impl_->renderer;
+}
+
+Gamepad& Window::gamepad() {
+    return impl_->pad;
+}
+
+TouchControls& Window::touch() {
+    return impl_->touch;
 }
 
 eng::vec2 Window::size() const {
@@ -285,11 +325,31 @@ bool Window::pollEvents() {
     SDL_GL_GetDrawableSize(s.window, &dw, &dh);
     s.input.pixelScale = {ww > 0 ? float(dw) / ww : 1.0f, wh > 0 ? float(dh) / wh : 1.0f};
     const eng::vec2 drawable(static_cast<float>(dw), static_cast<float>(dh));
+    const eng::vec2 windowSize(static_cast<float>(ww), static_cast<float>(wh));
+    // Pads and touches play while the game holds the pointer; otherwise they work the menus.
+    const bool play = world.cursorLocked() && !taken;
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::chrono::duration<float>(now - s.lastPoll).count();
+    s.lastPoll = now;
 
     s.input.beginPoll(e);
     SDL_Event ev;
     bool open = true;
     while (SDL_PollEvent(&ev)) {
+        if (s.pad.handle(ev, e, play)) continue;
+        SDL_Event fromTouch;
+        switch (s.touch.handle(ev, e, drawable, windowSize, play, fromTouch)) {
+            case TouchControls::Result::Handled:
+                continue;
+            case TouchControls::Result::AsMouse:
+                ev = fromTouch;
+                break;
+            case TouchControls::Result::NotTouch:
+                // The mouse or the keys: the on-screen controls and the pad's focus frame go.
+                if (isPointerEvent(ev) || ev.type == SDL_KEYDOWN) s.touch.hide(e);
+                if (isPointerEvent(ev)) ui::Focus::of(e).setShown(false);
+                break;
+        }
         if (s.imgui) ImGui_ImplSDL2_ProcessEvent(&ev);
         const bool leftPress = ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT;
         const eng::vec2 px =
@@ -310,6 +370,8 @@ bool Window::pollEvents() {
         if (!s.input.handle(ev, e, s.captured)) open = false;
     }
     s.input.endPoll(e);
+    s.pad.endPoll(e, play, dt);
+    s.touch.endPoll(e, drawable);
     if (s.input.takeEscape()) s.pointer.stepOut();
     s.applyCapture(s.pointer.wanted(world, taken));
     if (s.quit) open = false;
