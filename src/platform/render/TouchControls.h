@@ -33,6 +33,7 @@ struct TouchBindings {
 class TouchControls {
 public:
     static constexpr float kMinButton = 48.0f;  // pixels across, at any screen size
+    static constexpr size_t kMaxButtons = 6;    // places on the screen
 
     TouchBindings bindings;
 

@@ -264,6 +264,8 @@ void Window::attach(eng::Engine& engine) {
     engine.setRenderHook([this] { renderFrame(); });
     eng::Platform::setQuitHandler(engine, [this] { impl_->quit = true; });
     eng::Platform::setOpenHandler(engine, [](const std::string& url) { SDL_OpenURL(url.c_str()); });
+    s.pad.bindings = InputMap::of(engine).pad();
+    s.touch.bindings = InputMap::of(engine).touch();
     RenderWorld& world = engine.system<RenderWorld>();
     s.overlays = {world.addOverlay("focus", OverlayLayer::OverUI, -100,
                                    [&engine](Painter& p) { drawFocus(p, engine); }),
