@@ -201,7 +201,10 @@ void Gamepad::endPoll(eng::Engine& e, bool play, float dt) {
             press(e, triggerName(a), axis_[a] > kTriggerPress);
         return;
     }
-    // The menus: the left stick as a d-pad that repeats while held.
+    // The menus: nothing moves or looks (written, so that a stick let go of in play reads 0), and
+    // the left stick is a d-pad that repeats while held.
+    for (const std::string* a : {&bindings.moveX, &bindings.moveY, &bindings.lookX, &bindings.lookY})
+        if (!a->empty()) in.addAxis(*a, 0.0f, 1.0f);
     const float x = axis_[SDL_CONTROLLER_AXIS_LEFTX], y = axis_[SDL_CONTROLLER_AXIS_LEFTY];
     int dir = -1;
     if (std::max(std::abs(x), std::abs(y)) > kMenuTilt)
