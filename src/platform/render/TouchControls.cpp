@@ -41,10 +41,16 @@ void ring(Painter& p, eng::vec2 c, float r, const eng::Color& col, float thickne
 
 }  // namespace
 
+// Pixels per reference pixel: with the screen's height, as the HUD's canvases scale, unless the
+// screen is too narrow for the controls' width.
+float TouchControls::scale(eng::vec2 screen) {
+    return std::min(screen.y / 1080.0f, screen.x / 1280.0f);
+}
+
 TouchControls::Layout TouchControls::layout(eng::vec2 screen) const {
-    const float k = std::min(screen.x / 1920.0f, screen.y / 1080.0f);
+    const float k = scale(screen);
     const ui::Rect safe = ui::safeArea(screen.x, screen.y);
-    auto size = [&](float r) { return std::max(kMinButton * 0.5f, r * k); };
+    auto size = [&](float r) { return std::max(kMinButton * 0.5f + 6, r * k); };  // a little over the least
     Layout l;
     const float sr = size(kStickRadius);
     l.stick = {{safe.x + sr + 40 * k, safe.yMax() - sr - 40 * k}, sr};
@@ -186,7 +192,7 @@ TouchControls::Result TouchControls::handle(const SDL_Event& ev, eng::Engine& e,
 
 void TouchControls::endPoll(eng::Engine& e, eng::vec2 drawable) {
     eng::Input& in = e.input();
-    const float k = std::min(drawable.x / 1920.0f, drawable.y / 1080.0f);
+    const float k = scale(drawable);
     for (const Finger& f : fingers_)
         if (f.role == Role::Stick) {
             const float reach = std::max(1.0f, kStickReach * k);
@@ -209,7 +215,7 @@ void TouchControls::draw(Painter& p, bool play) const {
     if (!shown_ || !play) return;
     const eng::vec2 screen = p.size();
     const Layout l = layout(screen);
-    const float k = std::min(screen.x / 1920.0f, screen.y / 1080.0f);
+    const float k = scale(screen);
     const float line = std::max(2.0f, 4 * k);
     const eng::Color base{0.05f, 0.05f, 0.05f, 0.35f}, edge{1, 1, 1, 0.75f}, held{1, 0.75f, 0.2f, 0.55f};
     // The stick rests at its place and follows a finger that moves with it.
@@ -234,9 +240,11 @@ void TouchControls::draw(Painter& p, bool play) const {
         disc(p, c.centre, c.radius, down ? held : base);
         ring(p, c.centre, c.radius, edge, line);
         const std::string& label = bindings.buttons[i].label;
-        const float px = std::max(14.0f, c.radius * (i == 0 ? 0.36f : 0.34f));
-        // About 0.55 of the size per character: centred well enough for short labels.
-        const float w = px * 0.58f * static_cast<float>(label.size());
+        // About 0.6 of the size per character: small enough to fit inside the circle.
+        const float chars = std::max<float>(1, static_cast<float>(label.size()));
+        const float px =
+            std::max(11.0f, std::min(c.radius * (i == 0 ? 0.36f : 0.34f), 1.7f * c.radius / (0.6f * chars)));
+        const float w = px * 0.6f * chars;
         p.text({c.centre.x - w * 0.5f, c.centre.y - px * 0.55f}, label, px, {1, 1, 1, 0.95f});
     }
 }

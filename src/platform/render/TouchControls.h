@@ -6,8 +6,8 @@
 // grenade, as the bindings list them) hold the game's buttons or press keys while touched. A
 // touch on the UI (the HUD's pause control) is the UI's. In the menus a finger is the pointer.
 //
-// Sizes follow the screen (the reference is 1920 x 1080), each button at least kMinButton pixels
-// across, inside the safe area.
+// Sizes follow the screen's height as the HUD does (the reference is 1080 pixels high), each
+// button at least kMinButton pixels across, inside the safe area.
 #include <SDL.h>
 
 #include <string>
@@ -46,6 +46,7 @@ public:
         std::vector<Control> buttons;  // in the order of the bindings
     };
     Layout layout(eng::vec2 screen) const;
+    static float scale(eng::vec2 screen);
 
     // The first touch shows the controls; hide() (a mouse or a key) takes them away.
     bool shown() const { return shown_; }

@@ -83,7 +83,9 @@ ImFont* loadFont() {
     return io.Fonts->AddFontDefault();
 }
 
-int sdlRefs = 0;  // open windows; SDL's video subsystem stays up while there is one
+int sdlRefs = 0;
+constexpr float kMouseUseTravel = 24.0f;  // pixels of mouse motion that say the mouse is in use  // open
+                                          // windows; SDL's video subsystem stays up while there is one
 
 bool isPointerEvent(const SDL_Event& ev) {
     return ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
@@ -128,9 +130,16 @@ struct Window::Impl {
     bool captureWritten = false;
     int preparedScene = -1;  // the scene whose meshes and textures were uploaded
 
+    // Polls in which mouse motion may be SDL's own, made by a change of the capture (a warp).
+    int captureSettling = 0;
+    float mouseTravel = 0;  // pixels the mouse moved since the last touch
+
     void applyCapture(bool want) {
+        // On a touch screen there is no mouse to hold.
+        want = want && !touch.shown();
         if (want == captured) return;
         captured = want;
+        captureSettling = 2;
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
         SDL_ShowCursor(want ? SDL_DISABLE : SDL_ENABLE);
     }
@@ -328,11 +337,14 @@ bool Window::pollEvents() {
     s.input.pixelScale = {ww > 0 ? float(dw) / ww : 1.0f, wh > 0 ? float(dh) / wh : 1.0f};
     const eng::vec2 drawable(static_cast<float>(dw), static_cast<float>(dh));
     const eng::vec2 windowSize(static_cast<float>(ww), static_cast<float>(wh));
+    // Taps are hit-tested against the window as it is now, resized or not yet drawn.
+    ui::Gui::of(e).setScreenSize(dw, dh);
     // Pads and touches play while the game holds the pointer; otherwise they work the menus.
     const bool play = world.cursorLocked() && !taken;
     const auto now = std::chrono::steady_clock::now();
     const float dt = std::chrono::duration<float>(now - s.lastPoll).count();
     s.lastPoll = now;
+    if (s.captureSettling > 0) --s.captureSettling;
 
     s.input.beginPoll(e);
     SDL_Event ev;
@@ -342,14 +354,27 @@ bool Window::pollEvents() {
         SDL_Event fromTouch;
         switch (s.touch.handle(ev, e, drawable, windowSize, play, fromTouch)) {
             case TouchControls::Result::Handled:
+                s.mouseTravel = 0;
                 continue;
             case TouchControls::Result::AsMouse:
+                s.mouseTravel = 0;
                 ev = fromTouch;
                 break;
             case TouchControls::Result::NotTouch:
-                // The mouse or the keys: the on-screen controls and the pad's focus frame go.
-                if (isPointerEvent(ev) || ev.type == SDL_KEYDOWN) s.touch.hide(e);
-                if (isPointerEvent(ev)) ui::Focus::of(e).setShown(false);
+                if (s.touch.shown() || ui::Focus::of(e).shown()) {
+                    // The mouse or the keys in use: the on-screen controls and the pad's focus frame
+                    // go. Motion counts once it is more than a nudge and not SDL's own warp.
+                    bool used =
+                        ev.type == SDL_KEYDOWN || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEWHEEL;
+                    if (ev.type == SDL_MOUSEMOTION && s.captureSettling == 0) {
+                        s.mouseTravel += std::abs(float(ev.motion.xrel)) + std::abs(float(ev.motion.yrel));
+                        used = s.mouseTravel > kMouseUseTravel;
+                    }
+                    if (used) {
+                        s.touch.hide(e);
+                        if (isPointerEvent(ev)) ui::Focus::of(e).setShown(false);
+                    }
+                }
                 break;
         }
         if (s.imgui) ImGui_ImplSDL2_ProcessEvent(&ev);
