@@ -111,6 +111,13 @@ void Gamepad::menuButton(eng::Engine& e, SDL_GameControllerButton b) {
             f.activate(e);
             break;
         case SDL_CONTROLLER_BUTTON_B:
+            // With no cancel control in reach, B is the back key a screen listens for (the main
+            // menu's exit question), tapped.
+            if (!f.back(e)) {
+                e.input().pressKey(eng::Key::Escape);
+                e.input().releaseKey(eng::Key::Escape);
+            }
+            break;
         case SDL_CONTROLLER_BUTTON_START:
             f.back(e);
             break;
@@ -149,14 +156,12 @@ bool Gamepad::handle(const SDL_Event& ev, eng::Engine& e, bool play) {
         case SDL_CONTROLLERAXISMOTION: {
             if (ev.caxis.axis < SDL_CONTROLLER_AXIS_MAX) {
                 axis_[ev.caxis.axis] = normalised(ev.caxis.value);
-                if (std::abs(axis_[ev.caxis.axis]) > bindings.deadZone) inUse_ = true;
             }
             return true;
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
-            inUse_ = true;
             const auto b = static_cast<SDL_GameControllerButton>(ev.cbutton.button);
             if (play) {
                 if (const char* name = SDL_GameControllerGetStringForButton(b)) press(e, name, down);

@@ -5,7 +5,8 @@
 // stick looks, through the axes the bindings name, and buttons and triggers drive the game's
 // buttons or press keys (a list of keys presses the next one each time: a weapon toggle). In the
 // menus (the pointer is free) the d-pad and the left stick move the UI's focus, A presses the
-// focused control and B, or Start, the cancel button in reach.
+// focused control and B, or Start, the cancel button in reach (B with none in reach taps Escape,
+// the back key).
 //
 // What drives what is the game's (the input map); SDL's names for the controls: "a", "b", "x",
 // "y", "back", "start", "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup",
@@ -48,9 +49,6 @@ public:
     // Ends a poll: stick axes for the frame (`dt` seconds since the last poll), triggers, the
     // stick's moves through the menus.
     void endPoll(eng::Engine& e, bool play, float dt);
-    // Whether the pad was the last thing used (the focus is shown for it).
-    bool inUse() const { return inUse_; }
-    void setInUse(bool b) { inUse_ = b; }
 
 private:
     const PadBindings::Entry* entryFor(const std::string& control) const;
@@ -64,7 +62,6 @@ private:
     std::vector<std::string> held_;                      // controls holding a game button now
     std::vector<std::pair<std::string, size_t>> cycle_;  // next key of each key list
     bool wasPlay_ = false;
-    bool inUse_ = false;
     int stickDir_ = -1;      // the menu direction the left stick holds, -1 none
     float stickRepeat_ = 0;  // seconds to the next repeated move
 };

@@ -187,6 +187,21 @@ TEST_F(GamepadTest, InTheMenusThePadMovesTheFocusPressesAndGoesBack) {
     press(SDL_CONTROLLER_BUTTON_A, false);
     press(SDL_CONTROLLER_BUTTON_B, false);
     EXPECT_EQ(pressed, (std::vector<std::string>{"Play", "Back"}));
+    EXPECT_FALSE(in().getKeyDown(eng::Key::Escape));
+    // Without a cancel control in reach, B is the back key.
+    world.find("Canvas/Back").setActive(false);
+    vpad->button(SDL_CONTROLLER_BUTTON_B, true);
+    frame(false);
+    EXPECT_TRUE(in().getKeyDown(eng::Key::Escape));
+    vpad->button(SDL_CONTROLLER_BUTTON_B, false);
+    frame(false);
+    EXPECT_FALSE(in().getKey(eng::Key::Escape));
+    vpad->button(SDL_CONTROLLER_BUTTON_START, true);
+    frame(false);
+    EXPECT_FALSE(in().getKeyDown(eng::Key::Escape)) << "start is not the back key";
+    vpad->button(SDL_CONTROLLER_BUTTON_START, false);
+    frame(false);
+    EXPECT_EQ(pressed.size(), 2u);
     // The game's buttons are not driven in the menus.
     vpad->axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1.0f);
     press(SDL_CONTROLLER_BUTTON_X, false);
