@@ -148,6 +148,13 @@ TEST_F(ScreensWindow, TheFrontEndScreensKeepApartInsideTheSafeAreaAtEverySize) {
         ui::Focus::of(world.engine()).move(world.engine(), ui::Direction::Down);  // a pad's first press
         check("menu_focus");
         ui::Focus::of(world.engine()).setShown(false);
+        world.input().pressKey(eng::Key::Escape);  // the back key: the exit question
+        world.step();
+        world.input().releaseKey(eng::Key::Escape);
+        ASSERT_TRUE(world.find("Canvas/MainMenu/ExitDialogue").activeInHierarchy());
+        check("exit");
+        click("Canvas/MainMenu/ExitDialogue/Window/No");
+        run(0.5);
         click("Canvas/MainMenu/MenuItems/Levels");
         run(3.1);
         ASSERT_TRUE(world.find("Canvas/LevelSelection").activeInHierarchy());
