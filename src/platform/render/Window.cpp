@@ -267,6 +267,7 @@ void Window::close() {
 
 void Window::attach(eng::Engine& engine) {
     Impl& s = *impl_;
+    if (s.engine) detach();  // one engine at a time: its overlays and hooks go with it
     s.engine = &engine;
     s.engineRun = engine.runNumber();
     s.preparedScene = -1;  // scene handles count afresh in another engine
