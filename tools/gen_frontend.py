@@ -115,12 +115,16 @@ def label(name, s, size=32, color=TEXT, align="MiddleCenter", bold=False, rect=N
 
 
 def button(ids, name, caption, rect, on_click, color=ACCENT, text_color=DARK, size=44, sprite="fe_btn",
-           id_=None, extra=(), children=(), active=True):
+           id_=None, extra=(), children=(), active=True, cancel=False):
+    """cancel: the button a "back" (a gamepad's B) presses while it can be reached."""
     kids = []
     if caption is not None:
         kids.append(label("Text", caption, size, text_color, bold=True))
     kids.extend(children)
-    return obj(name, [rect, image(color, sprite), {"type": "Button", "onClick": on_click}, *extra], kids,
+    control = {"type": "Button", "onClick": on_click}
+    if cancel:
+        control["cancel"] = True
+    return obj(name, [rect, image(color, sprite), control, *extra], kids,
                id_=id_ or ids(name[0].lower() + name[1:]), active=active)
 
 
@@ -380,7 +384,7 @@ def main_menu(ids, variant):
     settings = obj("SettingsPanel", [stretch(), image(SHADE)], [settings_window], id_="settings", active=False)
     close = button(ids, "CloseBtn", None, rt(size=(84, 84), pos=(870, 340)),
                    [call(M, "MainMenus", "ActiveDeactive", {"ref": "#settings"})], color=RED, sprite="fe_round",
-                   id_="closeBtn", active=False,
+                   cancel=True, id_="closeBtn", active=False,
                    children=[obj("Icon", [rt(size=(44, 44)), image(TEXT, "fe_icon_close", raycast=False)])])
 
     loading_img = obj("LoadingImage", [stretch(), image((1, 1, 1, 1), "ui_loading")], [
@@ -397,7 +401,7 @@ def main_menu(ids, variant):
                                 [call(M, "MainMenus", "Exit_Yes")], color=RED, text_color=TEXT, id_="exitYes"),
                          button(ids, "No", "NO", rt((0.5, 0), (300, 100), (180, 70), (0.5, 0)),
                                 [call(M, "MainMenus", "Exit_No"), set_active("exitDialogue", False)],
-                                id_="exitNo"),
+                                cancel=True, id_="exitNo"),
                      ], id_="exitDialogue")
 
     fields = {
@@ -414,8 +418,10 @@ def main_menu(ids, variant):
 
 
 def top_bar(ids, title, back_onclick, cash_id):
-    return obj("TopBar", [rt((0, 1), (0, 132), (0, 0), (0.5, 1), anchor_max=(1, 1)), image(BAR, raycast=False)], [
-        button(ids, "Back", "BACK", rt((0, 0.5), (230, 92), (40, 0), (0, 0.5)), back_onclick, color=STEEL,
+    # Tall enough that its controls keep the safe-area margin from the top edge at 4:3, where the
+    # canvas is at its tallest.
+    return obj("TopBar", [rt((0, 1), (0, 144), (0, 0), (0.5, 1), anchor_max=(1, 1)), image(BAR, raycast=False)], [
+        button(ids, "Back", "BACK", rt((0, 0.5), (230, 84), (40, 0), (0, 0.5)), back_onclick, color=STEEL, cancel=True,
                text_color=TEXT, size=38, children=[]),
         label("Title", title, 64, ACCENT, bold=True, rect=rt(size=(1000, 100)), wrap=False),
         cash_chip(ids, cash_id, rt((1, 0.5), (320, 84), (-40, 0), (1, 0.5))),
@@ -595,7 +601,7 @@ def gun_shop(ids, variant, guns, skin_guns):
                [call(G, "GunSkins", "BuySkin")], color=GREEN, text_color=TEXT, size=40, id_="buySkin",
                active=False),
         button(ids, "BackToGuns", "GUNS", rt((1, 0), (330, 110), (-60, 200), (1, 0)),
-               [call(G, "GunSkins", "BacktoGuns")], color=STEEL, text_color=TEXT, size=40),
+               [call(G, "GunSkins", "BacktoGuns")], color=STEEL, text_color=TEXT, size=40, cancel=True),
     ], id_="skinScroll", active=False)
 
     guns_parent = obj("GunsParent", [stretch()], [
@@ -608,16 +614,16 @@ def gun_shop(ids, variant, guns, skin_guns):
     not_enough = window(ids, "NotEnoughCoins", (900, 460), "NOT ENOUGH COINS",
                         "You need more cash for this. Complete missions or take the free coins in the main menu.",
                         [button(ids, "Ok", "OK", rt((0.5, 0), (300, 100), (0, 70), (0.5, 0)), close_popup,
-                                id_="notEnoughOk")], id_="notEnoughCoins")
+                                cancel=True, id_="notEnoughOk")], id_="notEnoughCoins")
     success = window(ids, "Successfull", (900, 460), "PURCHASE SUCCESSFUL", "It is yours now. Good hunting!",
                      [button(ids, "Ok", "OK", rt((0.5, 0), (300, 100), (0, 70), (0.5, 0)),
-                             [set_active("successfull", False)], id_="successOk")], id_="successfull")
+                             [set_active("successfull", False)], cancel=True, id_="successOk")], id_="successfull")
 
     gun_locked = window(ids, "GunLocked", (900, 460), "GUN LOCKED",
                         "Buy this gun first: then its skins are yours to buy.",
                         [button(ids, "Ok", "OK", rt((0.5, 0), (300, 100), (0, 70), (0.5, 0)),
                                 [set_active("gunLocked", False), set_active("gunsParent", True)],
-                                id_="gunLockedOk")], id_="gunLocked")
+                                cancel=True, id_="gunLockedOk")], id_="gunLocked")
 
     gun_fields = {
         "_bars": bar_refs,

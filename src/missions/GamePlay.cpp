@@ -223,6 +223,9 @@ void GamePlay::StartCountdown() {
 }
 
 void GamePlay::update() {
+    // The pause button of a pad or a key does what the HUD's pause control does, while it could.
+    if (eng::engine().input().getButtonDown(kPauseButton) && eng::Time::timeScale() > 0 && !dialogShown())
+        Pause();
     if (timecheck && totalTime > 0) {
         totalTime -= eng::Time::deltaTime();
         UpdateTimer(totalTime);

@@ -42,6 +42,7 @@ class GamePlay : public eng::Component {
 public:
     // The highest level that play reaches (twenty levels, 0 to 19).
     static constexpr int kLastLevel = 19;
+    static constexpr const char* kPauseButton = "Pause";  // the input map's pause (a key, a pad's start)
     static constexpr float kCompletionDelay = 2.0f;
     static constexpr float kRotateDelay = 0.5f;
 

@@ -1,5 +1,6 @@
 #include "platform/engine/Input.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -72,6 +73,11 @@ void Input::setButton(std::string_view name, bool held) {
 }
 
 void Input::setAxis(std::string_view name, float value) { pendingAxes_[std::string(name)] = value; }
+
+void Input::addAxis(std::string_view name, float value, float limit) {
+    float& v = pendingAxes_[std::string(name)];
+    v = std::clamp(v + value, -limit, limit);
+}
 
 void Input::setMouseButton(int button, bool down) {
     if (button >= 0 && button < 3) mouseButtons_[button].set(down);

@@ -70,6 +70,9 @@ public:
     void releaseKey(Key k);
     void setButton(std::string_view name, bool held);
     void setAxis(std::string_view name, float value);
+    // Adds to what was set for the next frame (a stick on top of the keys), kept within
+    // [-limit, limit].
+    void addAxis(std::string_view name, float value, float limit);
     void setMousePosition(vec2 p) { mouse_ = p; }
     void setMouseButton(int button, bool down);
     void releaseAll();

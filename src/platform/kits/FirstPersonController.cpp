@@ -69,6 +69,11 @@ float FirstPersonController::lookSensitivity() const {
     return stored > 0 && std::isfinite(stored) ? stored : sensitivity;
 }
 
+bool FirstPersonController::invertY() const {
+    const eng::Settings& st = gameObject().engine().settings();
+    return st.getInt(kInvertYKey, 0) != 0 || st.getFloat(kInvertYKey, 0.0f) != 0.0f;
+}
+
 void FirstPersonController::update() {
     eng::Input& in = gameObject().engine().input();
 
@@ -80,7 +85,7 @@ void FirstPersonController::update() {
             pitch_ = signedAngle(cam->transform().localEulerAngles().x);
 
     const float lookX = in.getAxis("Mouse X");
-    const float lookY = in.getAxis("Mouse Y");
+    const float lookY = in.getAxis("Mouse Y") * (invertY() ? -1.0f : 1.0f);
     if (lookX != 0 || lookY != 0) {
         const float s = lookSensitivity() * (std::isfinite(lookScale) && lookScale > 0 ? lookScale : 1.0f);
         setLook(yaw_ + lookX * s, pitch_ - (invertY ? -lookY : lookY) * s);

@@ -5,7 +5,8 @@
 //
 //   "Horizontal" / "Vertical" axes   strafe / walk (WASD in a window; a stick on a phone)
 //   "Mouse X" / "Mouse Y" axes       look, scaled by the stored "Sensitivity" (the field's value
-//                                    while the store has no usable one)
+//                                    while the store has no usable one); a stored "InvertY" that
+//                                    is on (non-zero) turns looking up and down the other way
 //   "Jump" button                    jump;  the PlayerController on the object decides running
 //
 // The newest controller to wake in the run is `instance`. It can show its blood overlay
@@ -36,6 +37,7 @@ public:
     static inline eng::RunInstance<FirstPersonController> instance;  // the newest controller to wake
     static constexpr const char* kTriggerLine = "sdkajhgshjhkl";
     static constexpr const char* kSensitivityKey = "Sensitivity";
+    static constexpr const char* kInvertYKey = "InvertY";
 
     eng::Ref<render::Camera> camera;         // the look camera, a child of the player; pitched
     eng::Ref<eng::GameObject> bloodOverlay;  // shown by showBloodOverlay()
@@ -60,6 +62,8 @@ public:
 
     // The look sensitivity in use: the stored "Sensitivity" when positive, else the field.
     float lookSensitivity() const;
+    // Whether looking up and down is inverted: a stored "InvertY" (int or float) that is not 0.
+    bool invertY() const;
     // Turns the player and pitches the camera so that the camera looks at `point` (pitch clamped).
     void lookAt(const eng::vec3& point);
     // Sets the look angles in degrees: yaw about the world up axis, pitch about the camera's right.

@@ -84,6 +84,41 @@ void InputMap::AxisEntry::bind(eng::RecordBinder<AxisEntry>& b) {
     b.field("negative", &AxisEntry::negative);
 }
 
+void InputMap::PadEntry::bind(eng::RecordBinder<PadEntry>& b) {
+    b.field("pad", &PadEntry::pad);
+    b.field("button", &PadEntry::button);
+    b.field("keys", &PadEntry::keys);
+    b.field("about", &PadEntry::about);
+}
+
+void InputMap::PadTable::bind(eng::RecordBinder<PadTable>& b) {
+    b.field("about", &PadTable::about);
+    b.field("buttons", &PadTable::buttons);
+    b.field("moveX", &PadTable::moveX);
+    b.field("moveY", &PadTable::moveY);
+    b.field("lookX", &PadTable::lookX);
+    b.field("lookY", &PadTable::lookY);
+    b.field("lookSpeed", &PadTable::lookSpeed);
+    b.field("deadZone", &PadTable::deadZone);
+}
+
+void InputMap::TouchEntry::bind(eng::RecordBinder<TouchEntry>& b) {
+    b.field("label", &TouchEntry::label);
+    b.field("button", &TouchEntry::button);
+    b.field("keys", &TouchEntry::keys);
+    b.field("about", &TouchEntry::about);
+}
+
+void InputMap::TouchTable::bind(eng::RecordBinder<TouchTable>& b) {
+    b.field("about", &TouchTable::about);
+    b.field("buttons", &TouchTable::buttons);
+    b.field("moveX", &TouchTable::moveX);
+    b.field("moveY", &TouchTable::moveY);
+    b.field("lookX", &TouchTable::lookX);
+    b.field("lookY", &TouchTable::lookY);
+    b.field("lookPerPixel", &TouchTable::lookPerPixel);
+}
+
 void InputMap::Table::bind(eng::RecordBinder<Table>& b) {
     b.field("about", &Table::about);
     b.field("buttons", &Table::buttons);
@@ -91,7 +126,16 @@ void InputMap::Table::bind(eng::RecordBinder<Table>& b) {
     b.field("mouseX", &Table::mouseX);
     b.field("mouseY", &Table::mouseY);
     b.field("mouseWheel", &Table::mouseWheel);
+    b.field("pad", &Table::pad);
+    b.field("touch", &Table::touch);
 }
+
+namespace {
+bool isPadControl(const std::string& name) {
+    return name == "lefttrigger" || name == "righttrigger" ||
+           SDL_GameControllerGetButtonFromString(name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID;
+}
+}  // namespace
 
 InputMap::InputMap() {
     const auto file = eng::engine().options().assetsDir / "input" / "buttons.json";
@@ -153,6 +197,53 @@ InputMap::InputMap() {
             }
         axes.push_back(std::move(axis));
     }
+    // A pad's control or a touch button holds a button or presses keys, not both.
+    auto keysOf = [&](const std::string& at, const std::string& button, const std::vector<std::string>& names,
+                      std::vector<eng::Key>& out) {
+        if (button.empty() == names.empty()) {
+            fail(at + "needs one \"button\" or \"keys\"");
+            return false;
+        }
+        for (const std::string& n : names) {
+            const eng::Key k = keyOf(n);
+            if (k == eng::Key::Unknown) {
+                fail(at + "no key \"" + n + "\"");
+                return false;
+            }
+            out.push_back(k);
+        }
+        return true;
+    };
+    PadBindings pad{{}, t.pad.moveX, t.pad.moveY, t.pad.lookX, t.pad.lookY, t.pad.lookSpeed, t.pad.deadZone};
+    for (size_t i = 0; i < t.pad.buttons.size(); ++i) {
+        const PadEntry& p = t.pad.buttons[i];
+        const std::string at = "pad: buttons: element " + std::to_string(i) + ": ";
+        if (!isPadControl(p.pad)) {
+            fail(at + "no pad control \"" + p.pad + "\"");
+            return;
+        }
+        PadBindings::Entry en{p.pad, p.button, {}};
+        if (!keysOf(at, p.button, p.keys, en.keys)) return;
+        pad.entries.push_back(std::move(en));
+    }
+    if (!(t.pad.deadZone >= 0 && t.pad.deadZone < 1) || !(t.pad.lookSpeed >= 0)) {
+        fail("pad: \"deadZone\" is from 0 to below 1 and \"lookSpeed\" not negative");
+        return;
+    }
+    TouchBindings touch{{}, t.touch.moveX, t.touch.moveY, t.touch.lookX, t.touch.lookY, t.touch.lookPerPixel};
+    for (size_t i = 0; i < t.touch.buttons.size(); ++i) {
+        const TouchEntry& b = t.touch.buttons[i];
+        const std::string at = "touch: buttons: element " + std::to_string(i) + ": ";
+        TouchBindings::Entry en{b.label, b.button, {}};
+        if (!keysOf(at, b.button, b.keys, en.keys)) return;
+        touch.buttons.push_back(std::move(en));
+    }
+    if (touch.buttons.size() > TouchControls::kMaxButtons) {
+        fail("touch: at most " + std::to_string(TouchControls::kMaxButtons) + " buttons fit on the screen");
+        return;
+    }
+    pad_ = std::move(pad);
+    touch_ = std::move(touch);
     keys_ = std::move(keys);
     mouse_ = std::move(mouse);
     axes_ = std::move(axes);

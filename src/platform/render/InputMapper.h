@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/Gamepad.h"
+#include "platform/render/TouchControls.h"
 
 namespace render {
 
@@ -36,6 +38,9 @@ public:
     const std::string& mouseX() const { return mouseX_; }
     const std::string& mouseY() const { return mouseY_; }
     const std::string& mouseWheel() const { return mouseWheel_; }  // notches per frame, away positive
+    // What a gamepad and the on-screen touch controls drive ("pad" and "touch" in the file).
+    const PadBindings& pad() const { return pad_; }
+    const TouchBindings& touch() const { return touch_; }
 
     // The file's form.
     struct ButtonEntry {
@@ -47,11 +52,39 @@ public:
         std::vector<std::string> positive, negative;
         static void bind(eng::RecordBinder<AxisEntry>& b);
     };
+    // A pad's control or a touch button: it holds a "button" or presses "keys" (the next one of
+    // the list at each press).
+    struct PadEntry {
+        std::string pad, button, about;
+        std::vector<std::string> keys;
+        static void bind(eng::RecordBinder<PadEntry>& b);
+    };
+    struct PadTable {
+        std::string about;
+        std::vector<PadEntry> buttons;
+        std::string moveX, moveY, lookX, lookY;
+        float lookSpeed = 60.0f, deadZone = 0.2f;
+        static void bind(eng::RecordBinder<PadTable>& b);
+    };
+    struct TouchEntry {
+        std::string label, button, about;
+        std::vector<std::string> keys;
+        static void bind(eng::RecordBinder<TouchEntry>& b);
+    };
+    struct TouchTable {
+        std::string about;
+        std::vector<TouchEntry> buttons;
+        std::string moveX, moveY, lookX, lookY;
+        float lookPerPixel = 0.1f;
+        static void bind(eng::RecordBinder<TouchTable>& b);
+    };
     struct Table {
         std::string about;
         std::vector<ButtonEntry> buttons;
         std::vector<AxisEntry> axes;
         std::string mouseX, mouseY, mouseWheel;
+        PadTable pad;
+        TouchTable touch;
         static void bind(eng::RecordBinder<Table>& b);
     };
 
@@ -60,6 +93,8 @@ private:
     std::vector<std::pair<int, std::string>> mouse_;
     std::vector<Axis> axes_;
     std::string mouseX_, mouseY_, mouseWheel_;
+    PadBindings pad_;
+    TouchBindings touch_;
 };
 
 class InputMapper {

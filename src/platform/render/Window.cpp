@@ -15,6 +15,7 @@
 #include "platform/assets/AssetLibrary.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Platform.h"
+#include "platform/render/Gamepad.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/ImGuiPainter.h"
 #include "platform/render/InputMapper.h"
@@ -23,7 +24,9 @@
 #include "platform/render/PointerCapture.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/TouchControls.h"
 #include "platform/ui/Draw.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/Gui.h"
 
 namespace render {
@@ -46,11 +49,26 @@ ImFont* loadFont() {
     return io.Fonts->AddFontDefault();
 }
 
-int sdlRefs = 0;  // open windows; SDL's video subsystem stays up while there is one
+int sdlRefs = 0;
+constexpr float kMouseUseTravel = 24.0f;  // pixels of mouse motion that say the mouse is in use  // open
+                                          // windows; SDL's video subsystem stays up while there is one
 
 bool isPointerEvent(const SDL_Event& ev) {
     return ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
            ev.type == SDL_MOUSEWHEEL;
+}
+
+// A frame around the control a gamepad has the focus on.
+void drawFocus(Painter& p, eng::Engine& e) {
+    ui::Focus& f = ui::Focus::of(e);
+    ui::Rect r;
+    if (!f.shown() || !f.focusRect(e, r)) return;
+    const float t = std::max(3.0f, p.size().y / 270.0f);
+    const eng::Color c{1.0f, 0.86f, 0.3f, 1.0f};
+    p.fillRect({r.x - 2 * t, r.y - 2 * t, r.width + 4 * t, t}, c);
+    p.fillRect({r.x - 2 * t, r.yMax() + t, r.width + 4 * t, t}, c);
+    p.fillRect({r.x - 2 * t, r.y - t, t, r.height + 2 * t}, c);
+    p.fillRect({r.xMax() + t, r.y - t, t, r.height + 2 * t}, c);
 }
 
 }  // namespace
@@ -60,6 +78,10 @@ struct Window::Impl {
     SDL_GLContext gl = nullptr;
     GlRenderer renderer;
     InputMapper input;
+    Gamepad pad;
+    TouchControls touch;
+    std::vector<int> overlays;  // ids of the focus frame and the touch controls in the RenderWorld
+    std::chrono::steady_clock::time_point lastPoll = std::chrono::steady_clock::now();
     ImFont* font = nullptr;
     bool imgui = false;
     bool sdlHeld = false;  // this window holds a reference on SDL's video subsystem
@@ -74,9 +96,16 @@ struct Window::Impl {
     bool captureWritten = false;
     int preparedScene = -1;  // the scene whose meshes and textures were uploaded
 
+    // Polls in which mouse motion may be SDL's own, made by a change of the capture (a warp).
+    int captureSettling = 0;
+    float mouseTravel = 0;  // pixels the mouse moved since the last touch
+
     void applyCapture(bool want) {
+        // On a touch screen there is no mouse to hold.
+        want = want && !touch.shown();
         if (want == captured) return;
         captured = want;
+        captureSettling = 2;
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
         SDL_ShowCursor(want ? SDL_DISABLE : SDL_ENABLE);
     }
@@ -172,6 +201,7 @@ bool Window::open(const WindowOptions& o) {
     ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     s.imgui = true;
+    s.pad.open();  // without pads (or their subsystem) the game plays on with mouse and keys
     return true;
 }
 
@@ -184,6 +214,7 @@ void Window::close() {
         ImGui::DestroyContext();
         s.imgui = false;
     }
+    s.pad.close();
     if (s.gl) {
         s.renderer.shutdown();
         SDL_GL_DeleteContext(s.gl);
@@ -202,12 +233,22 @@ void Window::close() {
 
 void Window::attach(eng::Engine& engine) {
     Impl& s = *impl_;
+    if (s.engine) detach();  // one engine at a time: its overlays and hooks go with it
     s.engine = &engine;
     s.engineRun = engine.runNumber();
     s.preparedScene = -1;  // scene handles count afresh in another engine
     engine.setRenderHook([this] { renderFrame(); });
     eng::Platform::setQuitHandler(engine, [this] { impl_->quit = true; });
     eng::Platform::setOpenHandler(engine, [](const std::string& url) { SDL_OpenURL(url.c_str()); });
+    s.pad.bindings = InputMap::of(engine).pad();
+    s.touch.bindings = InputMap::of(engine).touch();
+    RenderWorld& world = engine.system<RenderWorld>();
+    s.overlays = {world.addOverlay("focus", OverlayLayer::OverUI, -100,
+                                   [&engine](Painter& p) { drawFocus(p, engine); }),
+                  world.addOverlay("touch controls", OverlayLayer::OverUI, -90, [this, &engine](Painter& p) {
+                      const RenderWorld& w = engine.system<RenderWorld>();
+                      impl_->touch.draw(p, w.cursorLocked() && !w.pointerHolder());
+                  })};
 }
 
 void Window::detach() {
@@ -218,7 +259,10 @@ void Window::detach() {
         e->setRenderHook({});
         eng::Platform::setQuitHandler(*e, {});
         eng::Platform::setOpenHandler(*e, {});
+        if (RenderWorld* w = e->findSystem<RenderWorld>())
+            for (int id : s.overlays) w->removeOverlay(id);
     }
+    s.overlays.clear();
     s.engine = nullptr;
 }
 
@@ -229,6 +273,14 @@ Window::FrameStats Window::lastFrameStats() const {
 
 GlRenderer& Window::renderer() {
     return impl_->renderer;
+}
+
+Gamepad& Window::gamepad() {
+    return impl_->pad;
+}
+
+TouchControls& Window::touch() {
+    return impl_->touch;
 }
 
 eng::vec2 Window::size() const {
@@ -251,11 +303,47 @@ bool Window::pollEvents() {
     SDL_GL_GetDrawableSize(s.window, &dw, &dh);
     s.input.pixelScale = {ww > 0 ? float(dw) / ww : 1.0f, wh > 0 ? float(dh) / wh : 1.0f};
     const eng::vec2 drawable(static_cast<float>(dw), static_cast<float>(dh));
+    const eng::vec2 windowSize(static_cast<float>(ww), static_cast<float>(wh));
+    // Taps are hit-tested against the window as it is now, resized or not yet drawn.
+    ui::Gui::of(e).setScreenSize(dw, dh);
+    // Pads and touches play while the game holds the pointer; otherwise they work the menus.
+    const bool play = world.cursorLocked() && !taken;
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::chrono::duration<float>(now - s.lastPoll).count();
+    s.lastPoll = now;
+    if (s.captureSettling > 0) --s.captureSettling;
 
     s.input.beginPoll(e);
     SDL_Event ev;
     bool open = true;
     while (SDL_PollEvent(&ev)) {
+        if (s.pad.handle(ev, e, play)) continue;
+        SDL_Event fromTouch;
+        switch (s.touch.handle(ev, e, drawable, windowSize, play, fromTouch)) {
+            case TouchControls::Result::Handled:
+                s.mouseTravel = 0;
+                continue;
+            case TouchControls::Result::AsMouse:
+                s.mouseTravel = 0;
+                ev = fromTouch;
+                break;
+            case TouchControls::Result::NotTouch:
+                if (s.touch.shown() || ui::Focus::of(e).shown()) {
+                    // The mouse or the keys in use: the on-screen controls and the pad's focus frame
+                    // go. Motion counts once it is more than a nudge and not SDL's own warp.
+                    bool used =
+                        ev.type == SDL_KEYDOWN || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEWHEEL;
+                    if (ev.type == SDL_MOUSEMOTION && s.captureSettling == 0) {
+                        s.mouseTravel += std::abs(float(ev.motion.xrel)) + std::abs(float(ev.motion.yrel));
+                        used = s.mouseTravel > kMouseUseTravel;
+                    }
+                    if (used) {
+                        s.touch.hide(e);
+                        if (isPointerEvent(ev)) ui::Focus::of(e).setShown(false);
+                    }
+                }
+                break;
+        }
         if (s.imgui) ImGui_ImplSDL2_ProcessEvent(&ev);
         const bool leftPress = ev.type == SDL_MOUSEBUTTONDOWN && ev.button.button == SDL_BUTTON_LEFT;
         const eng::vec2 px =
@@ -276,6 +364,8 @@ bool Window::pollEvents() {
         if (!s.input.handle(ev, e, s.captured)) open = false;
     }
     s.input.endPoll(e);
+    s.pad.endPoll(e, play, dt);
+    s.touch.endPoll(e, drawable);
     if (s.input.takeEscape()) s.pointer.stepOut();
     s.applyCapture(s.pointer.wanted(world, taken));
     if (s.quit) open = false;

@@ -21,6 +21,8 @@
 namespace render {
 
 class GlRenderer;
+class Gamepad;
+class TouchControls;
 
 struct WindowOptions {
     std::string title = "Hunter";
@@ -83,6 +85,9 @@ public:
     FrameStats lastFrameStats() const;
     // The 3D renderer (valid while the window is open).
     GlRenderer& renderer();
+    // The gamepads and the touch controls of the window.
+    Gamepad& gamepad();
+    TouchControls& touch();
 
     // Drawable size in pixels.
     eng::vec2 size() const;

@@ -5,6 +5,7 @@ namespace ui {
 void Button::bind(eng::Binder<Button>& b) {
     b.inherit<Selectable>();
     b.field("onClick", &Button::onClick);
+    b.field("cancel", &Button::cancel);
     b.method("Press", &Button::press);
 }
 

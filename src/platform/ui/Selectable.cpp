@@ -1,5 +1,6 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/ui/Focus.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerInput.h"
 
@@ -26,6 +27,8 @@ eng::Color Selectable::tint() const {
     const PointerInput* pointer = gameObject().engine().findSystem<PointerInput>();
     if (pointer && pointer->pressed() == this) return pressedColor;
     if (pointer && pointer->hovered() == this) return highlightedColor;
+    const Focus* focus = gameObject().engine().findSystem<Focus>();
+    if (focus && focus->shown() && focus->current() == this) return highlightedColor;
     return normalColor;
 }
 

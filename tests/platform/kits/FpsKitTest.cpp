@@ -75,6 +75,34 @@ TEST_F(FirstPersonTest, LooksWithTheStoredSensitivityAndClampsThePitch) {
     EXPECT_NEAR(fpc.pitch(), -78.0f, 1e-4f);
 }
 
+TEST_F(FirstPersonTest, AStoredInvertYTurnsLookingUpAndDownTheOtherWayOnly) {
+    ASSERT_TRUE(scene(player()));
+    auto& fpc = w.get<kits::FirstPersonController>("Player");
+    w.step();
+    struct Case {
+        const char* what;
+        void (*store)(eng::Settings&);
+        float pitchStep;  // per frame of "Mouse Y" 1 at sensitivity 2
+    };
+    const Case cases[] = {
+        {"nothing stored", [](eng::Settings&) {}, -2.0f},
+        {"stored off", [](eng::Settings& s) { s.setInt("InvertY", 0); }, -2.0f},
+        {"stored on", [](eng::Settings& s) { s.setInt("InvertY", 1); }, 2.0f},
+        {"stored on, as a float", [](eng::Settings& s) { s.setFloat("InvertY", 1.0f); }, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.settings().deleteKey("InvertY");
+        c.store(w.settings());
+        fpc.setLook(0, 0);
+        w.input().setAxis("Mouse X", 1.0f);
+        w.input().setAxis("Mouse Y", 1.0f);
+        w.step();
+        EXPECT_NEAR(fpc.pitch(), c.pitchStep, 1e-4f);
+        EXPECT_NEAR(fpc.yaw(), 2.0f, 1e-4f) << "left and right stay as they are";
+    }
+}
+
 TEST_F(FirstPersonTest, CarriesOnFromATurnMadeByOthers) {
     // The mission controller turns the player to its spawn point half a second into the mission.
     ASSERT_TRUE(scene(player()));

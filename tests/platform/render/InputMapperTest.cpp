@@ -209,16 +209,25 @@ TEST_F(InputMapFile, AnotherMapDrivesOtherButtonsAndAxes) {
 }
 
 TEST_F(InputMapFile, ABadMapIsOneLineAndMapsNothing) {
-    for (const auto& [text, why] :
-         {std::pair<const char*, const char*>{
-              R"({"buttons": [{"button": "Fire1", "key": "Q", "mouse": "left"}]})",
-              "buttons: element 0: needs a \"button\" and one \"key\" or \"mouse\""},
-          {R"({"buttons": [{"button": "Fire1", "key": "Z"}]})", "buttons: element 0: no key \"Z\""},
-          {R"({"buttons": [{"button": "Fire1", "mouse": "side"}]})",
-           "\"mouse\" is \"left\", \"right\" or \"middle\""},
-          {R"({"axes": [{"axis": "Turn", "positive": ["Nope"]}]})", "axes: element 0: no key \"Nope\""},
-          {R"({"buttons": [], "keys": []})", "unknown field 'keys'"},
-          {nullptr, "cannot read"}}) {
+    for (
+        const auto& [text, why] :
+        {std::pair<const char*, const char*>{
+             R"({"buttons": [{"button": "Fire1", "key": "Q", "mouse": "left"}]})",
+             "buttons: element 0: needs a \"button\" and one \"key\" or \"mouse\""},
+         {R"({"buttons": [{"button": "Fire1", "key": "Z"}]})", "buttons: element 0: no key \"Z\""},
+         {R"({"buttons": [{"button": "Fire1", "mouse": "side"}]})",
+          "\"mouse\" is \"left\", \"right\" or \"middle\""},
+         {R"({"axes": [{"axis": "Turn", "positive": ["Nope"]}]})", "axes: element 0: no key \"Nope\""},
+         {R"({"buttons": [], "keys": []})", "unknown field 'keys'"},
+         {R"({"buttons": [{"button": "Fire1", "key": "Q"}], "pad": {"buttons": [{"pad": "z", "button": "Fire1"}]}})",
+          "pad: buttons: element 0: no pad control \"z\""},
+         {R"({"buttons": [{"button": "Fire1", "key": "Q"}], "pad": {"buttons": [{"pad": "a", "button": "Jump", "keys": ["1"]}]}})",
+          "pad: buttons: element 0: needs one \"button\" or \"keys\""},
+         {R"({"buttons": [{"button": "Fire1", "key": "Q"}], "touch": {"buttons": [{"label": "GO", "keys": ["Nope"]}]}})",
+          "touch: buttons: element 0: no key \"Nope\""},
+         {R"({"buttons": [{"button": "Fire1", "key": "Q"}], "pad": {"deadZone": 1.5}})",
+          "\"deadZone\" is from 0"},
+         {nullptr, "cannot read"}}) {
         auto w = worldWith(text);
         frame(*w, {key(SDL_SCANCODE_Q, true), mouse(SDL_BUTTON_LEFT, true)});
         EXPECT_FALSE(w->input().getButton("Fire1")) << why;
