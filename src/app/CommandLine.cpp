@@ -54,6 +54,9 @@ void describe(CLI::App& cli, CommandLine& c, RawNumbers& raw) {
         ->type_name("SCENE");
     cli.add_option("--data-dir", c.dataDir, "where progress is kept (default: $XDG_DATA_HOME/hunter)")
         ->type_name("DIR");
+    cli.add_option("--cache-dir", c.cacheDir,
+                   "where generated art and sound are kept between starts (default: $XDG_CACHE_HOME/hunter)")
+        ->type_name("DIR");
     cli.add_option("--config", c.configFile,
                    "installation settings (default: config.json in the data folder)")
         ->type_name("FILE");

@@ -17,6 +17,7 @@ struct CommandLine {
     std::optional<double> seconds;
     std::string script;         // --script FILE
     std::string dataDir;        // --data-dir DIR
+    std::string cacheDir;       // --cache-dir DIR
     std::string configFile;     // --config FILE
     std::string assetsDir;      // --assets DIR
     std::vector<std::string> overrides;  // --set key=value

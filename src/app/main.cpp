@@ -11,6 +11,7 @@
 #include "app/Run.h"
 #include "app/Scenario.h"
 #include "platform/engine/DataDir.h"
+#include "platform/engine/DiskCache.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
@@ -111,6 +112,7 @@ int run(int argc, char** argv) {
         return 2;
     }
     options.settingsFile = *dataDir / std::string(eng::Settings::fileName);
+    options.cacheDir = eng::chooseCacheDir(cmd.cacheDir, std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
     // A --config that cannot be read is a bad command line; a damaged config.json in the data
     // folder is an error line and the defaults.
     if (!cmd.configFile.empty()) {
