@@ -2,7 +2,7 @@
 """Close-up screenshots of models: each model alone on a patch of ground, lit like a mission, from
 three quarters in front. For looking at the art while it is made, and for the screenshot tests.
 
-    tools/showcase.py BUILD_DIR OUT_DIR [--animator CONTROLLER --set PARAM] [--frames N] MODEL...
+    tools/showcase.py BUILD_DIR OUT_DIR [--animator CONTROLLER] [--lift METRES] [--frames N] MODEL...
 
 Runs `hunt --screenshot` under the DISPLAY already set (use xvfb-run -a). The scene is written
 into a scratch assets folder that links every other folder of assets/ as it is.
@@ -17,18 +17,18 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def scene_for(model, height, length, animator, param, side):
+def scene_for(model, height, length, zmid, animator, lift, side):
     # Frame the whole animal or gun: back off in proportion to its larger extent.
     extent = max(height, length)
-    dist = extent * 2.1 + 0.4
-    target_y = height * 0.5
-    cam = [dist * 0.8 * side, target_y + extent * 0.15, dist * 0.6]
+    dist = extent * (1.5 if lift else 2.1) + (0.1 if lift else 0.4)
+    target_y = height * 0.5 + lift
+    cam = [dist * 0.8 * side, target_y + extent * 0.15, zmid + dist * 0.6]
     # Point the camera at the model's middle: yaw round Y, then pitch down.
     import math
-    dx, dy, dz = -cam[0], target_y - cam[1], -cam[2]
+    dx, dy, dz = -cam[0], target_y - cam[1], zmid - cam[2]
     yaw = math.degrees(math.atan2(dx, dz))
     pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
-    obj = {"name": "Model", "components": [{"type": "MeshRenderer", "model": model}]}
+    obj = {"name": "Model", "position": [0, lift, 0], "components": [{"type": "MeshRenderer", "model": model}]}
     if animator:
         obj["components"].append({"type": "Animator", "controller": animator})
     objects = [
@@ -63,7 +63,7 @@ def model_extent(model):
                 for e in b["capsule"]:
                     ys.append(e[1])
                     zs.append(e[2])
-    return max(ys) - min(0.0, min(ys)), max(zs) - min(zs)
+    return max(ys) - min(0.0, min(ys)), max(zs) - min(zs), (max(zs) + min(zs)) / 2
 
 
 def main():
@@ -72,7 +72,7 @@ def main():
     ap.add_argument("out")
     ap.add_argument("models", nargs="+")
     ap.add_argument("--animator")
-    ap.add_argument("--set")
+    ap.add_argument("--lift", type=float, default=0.0, help="raise the model off the ground (guns)")
     ap.add_argument("--frames", type=int, default=40)
     ap.add_argument("--side", type=float, default=1.0)
     ap.add_argument("--size", default="960x640")
@@ -89,9 +89,9 @@ def main():
         with open(os.path.join(assets, "scenes", "build.json"), "w") as f:
             json.dump({"scenes": ["Showcase"]}, f)
         for model in a.models:
-            h, l = model_extent(model)
+            h, l, zmid = model_extent(model)
             with open(os.path.join(assets, "scenes", "Showcase.json"), "w") as f:
-                json.dump(scene_for(model, h, l, a.animator, a.set, a.side), f)
+                json.dump(scene_for(model, h, l, zmid, a.animator, a.lift, a.side), f)
             png = os.path.join(a.out, model + ".png")
             r = subprocess.run([hunt, "--assets", assets, "--data-dir", os.path.join(tmp, "data"), "--size", a.size,
                                 "--screenshot", png, "--screenshot-frame", str(a.frames)],

@@ -10,6 +10,9 @@
 #include "app/RegisterAll.h"
 #include "app/Run.h"
 #include "app/Scenario.h"
+#include "platform/anim/PoseSet.h"
+#include "platform/assets/AssetLibrary.h"
+#include "platform/audio/ClipLibrary.h"
 #include "platform/engine/DataDir.h"
 #include "platform/engine/DiskCache.h"
 #include "platform/engine/Engine.h"
@@ -62,7 +65,32 @@ int validateAll(eng::Engine& engine) {
             std::cerr << "build.json lists \"" << name << "\", which has no scene file\n";
             ++bad;
         }
-    std::cout << checked << " scene(s) checked, " << bad << " bad\n";
+    // The art and sound recipes, built from the files themselves (no cache): a scene names only some
+    // of them, and a bad one would otherwise surface when a menu or a mission first asks for it.
+    int recipes = 0;
+    {
+        assets::AssetLibrary lib(engine.options().assetsDir);
+        std::string err;
+        for (const std::string& n : lib.textureNames())
+            if (++recipes, !lib.texture(n, err)) std::cerr << err << "\n", ++bad;
+        for (const std::string& n : lib.materialNames())
+            if (++recipes, !lib.material(n, err)) std::cerr << err << "\n", ++bad;
+        for (const std::string& n : lib.modelNames())
+            if (++recipes, !lib.model(n, err)) std::cerr << err << "\n", ++bad;
+        audio::ClipLibrary clips;
+        eng::LogCapture log;
+        ++recipes;
+        if (!clips.loadFile(engine.options().assetsDir / "audio" / "clips.json")) {
+            for (const auto& line : log.lines()) std::cerr << line.text << "\n";
+            ++bad;
+        }
+        ++recipes;
+        if (!anim::PoseSet::load((engine.options().assetsDir / "anim" / "poses.json").string())) {
+            for (const auto& line : log.lines()) std::cerr << line.text << "\n";
+            ++bad;
+        }
+    }
+    std::cout << checked << " scene(s) and " << recipes << " recipe(s) checked, " << bad << " bad\n";
     return bad == 0 ? 0 : 1;
 }
 
@@ -123,6 +151,8 @@ int run(int argc, char** argv) {
     for (auto& o : cmd.overrides) options.config.applyOverride(o);
     if (cmd.devKeys) options.config.set(std::string(game::config::devKeys), "true");
     options.deterministicLoads = cmd.headless;
+    // Headless nothing is drawn: textures need their size (sprites, layout) but no pixels.
+    options.texturePixels = !cmd.headless;
     if (cmd.seed) options.seed = *cmd.seed;
 
     app::registerAllTypes();

@@ -43,6 +43,7 @@ AssetLibrary::AssetLibrary() {
     if (eng::Engine::exists()) {
         dir_ = eng::Engine::current().options().assetsDir;
         cacheDir_ = eng::Engine::current().options().cacheDir;
+        pixels_ = eng::Engine::current().options().texturePixels;
     }
 }
 
@@ -142,7 +143,11 @@ std::shared_ptr<Texture> AssetLibrary::texture(const std::string& name, std::str
     const eng::DiskCache cache(cacheDir_);
     const uint64_t key = eng::recipeHash(r->second.json.dump(), kTextureFormat);
     bool kept = false;
-    if (auto bytes = cache.load("textures", key)) {
+    if (!pixels_) {
+        if (!buildTexture(r->second.json, name, *t, why, false))
+            return err = "texture \"" + name + "\" (" + r->second.file + "): " + why, nullptr;
+        kept = true;
+    } else if (auto bytes = cache.load("textures", key)) {
         eng::CacheReader rd(*bytes);
         int w = 0, h = 0;
         if (rd.value(w) && rd.value(h) && w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide &&

@@ -552,7 +552,7 @@ bool readColor(const Json& j, Color& out, std::string& err) {
     return eng::FieldTraits<Color>::read(j, out, ctx, err);
 }
 
-bool buildTexture(const Json& recipe, const std::string& name, Texture& out, std::string& err) {
+bool buildTexture(const Json& recipe, const std::string& name, Texture& out, std::string& err, bool pixels) {
     if (!recipe.is_object()) return err = "expected a recipe object", false;
     if (!recipe.contains("type") || !recipe["type"].is_string())
         return err = "'type': expected a recipe type", false;
@@ -571,6 +571,14 @@ bool buildTexture(const Json& recipe, const std::string& name, Texture& out, std
     if (w64 < 1 || h64 < 1 || w64 > kMaxTextureSide || h64 > kMaxTextureSide)
         return err = "'size': each side must be from 1 to " + std::to_string(kMaxTextureSide), false;
     const int w = static_cast<int>(w64), h = static_cast<int>(h64);
+    if (!pixels) {
+        out.name = name;
+        out.width = w;
+        out.height = h;
+        out.rgba.clear();
+        out.touch();
+        return true;
+    }
 
     Pixels px(static_cast<size_t>(w) * h);
     Reader r{recipe, err};

@@ -46,8 +46,10 @@ inline constexpr int kMaxTextureSide = 4096;
 inline constexpr uint32_t kTextureFormat = 2;
 
 // Fills `out` (name, size, pixels) from the recipe. On a bad recipe returns false with `err`
-// naming the key, and leaves `out` untouched.
-bool buildTexture(const eng::Json& recipe, const std::string& name, Texture& out, std::string& err);
+// naming the key, and leaves `out` untouched. Without `pixels` only the name and size are set
+// (and only the type, keys and size checked): a run that draws nothing needs no more.
+bool buildTexture(const eng::Json& recipe, const std::string& name, Texture& out, std::string& err,
+                  bool pixels = true);
 
 // Reads a colour value as scene files write them.
 bool readColor(const eng::Json& j, eng::Color& out, std::string& err);

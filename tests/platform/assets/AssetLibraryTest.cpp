@@ -204,6 +204,25 @@ TEST_F(TempAssets, SmoothShapesAndTexturesAreBuiltOnceThenReadFromTheCache) {
     EXPECT_NE(err.find("shape \"ball\": blob 0: 'radii': missing"), std::string::npos) << err;
 }
 
+TEST_F(TempAssets, WithoutPixelsTexturesKeepTheirSizeAndTheirChecks) {
+    write("textures/a.json", R"({"textures":{"grass":{"type":"grass","size":[64,32],"seed":3},
+        "odd":{"type":"plaid","size":[8,8]}},"sprites":{"tuft":{"texture":"grass","rect":[0,0,16,16]}}})");
+    assets::AssetLibrary lib(dir);
+    lib.setTexturePixels(false);
+    lib.setCacheDir(dir / "cache");
+    std::string err;
+    auto t = lib.texture("grass", err);
+    ASSERT_TRUE(t) << err;
+    EXPECT_EQ(t->width, 64);
+    EXPECT_EQ(t->height, 32);
+    EXPECT_TRUE(t->rgba.empty());
+    EXPECT_EQ(t->pixel(3, 3).a, 0.0f) << "reads as transparent, safely";
+    ASSERT_TRUE(lib.sprite("tuft", err)) << err;
+    EXPECT_FALSE(lib.texture("odd", err));
+    EXPECT_NE(err.find("unknown recipe type \"plaid\""), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "cache" / "textures")) << "a texture without pixels is not kept";
+}
+
 TEST(RenderShippedAssets, EveryTextureMaterialAndModelLoads) {
     test::TestWorld world;
     assets::AssetLibrary& lib = assets::library();
