@@ -1,6 +1,7 @@
 // hunt: plays Hunter in a window, or runs it headless for tests, scripted play-throughs and
 // benchmarks.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -96,6 +97,11 @@ int validateAll(eng::Engine& engine) {
 
 int run(int argc, char** argv);
 
+void printBootTime(std::chrono::steady_clock::time_point started) {
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cerr << "first frame after " << s << " s\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +119,7 @@ int main(int argc, char** argv) {
 namespace {
 
 int run(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     std::string error;
     auto parsed = app::parseCommandLine(argc, argv, error);
     if (!parsed) {
@@ -191,7 +198,10 @@ int run(int argc, char** argv) {
         std::cerr << "hunt: --scene: no scene \"" << scene << "\" in the game\n";
         return 2;
     }
-    if (!cmd.headless) return app::runWindow(engine, cmd, scene);
+    if (!cmd.headless)
+        return app::runWindow(engine, cmd, scene, [&] {
+            if (cmd.bootTime) printBootTime(started);
+        });
     if (!engine.loadSceneNow(scene)) {
         std::cerr << "hunt: cannot start in scene \"" << scene << "\"\n";
         return 1;
@@ -205,7 +215,10 @@ int run(int argc, char** argv) {
         engine.runSeconds(*cmd.seconds);
     } else {
         const int frames = cmd.frames.value_or(60);
-        for (int i = 0; i < frames && !eng::Platform::quitRequested(); ++i) engine.step();
+        for (int i = 0; i < frames && !eng::Platform::quitRequested(); ++i) {
+            engine.step();
+            if (i == 0 && cmd.bootTime) printBootTime(started);
+        }
     }
     return 0;
 }
