@@ -50,11 +50,15 @@ void describe(CLI::App& cli, CommandLine& c, RawNumbers& raw) {
     cli.add_option("--script", c.script,
                    "headless: run a scenario script (docs/scenarios.md); exit 1 on a failed check")
         ->type_name("FILE");
-    cli.add_flag("--validate", c.validate, "load every scene in assets/scenes and report the bad ones");
+    cli.add_flag("--validate", c.validate,
+                 "load every scene in assets/scenes, build every art and sound recipe, report the bad ones");
     cli.add_option("--bake-navmesh", c.bakeNavmesh,
                    "build the scene's navigation mesh and write it beside the scene file")
         ->type_name("SCENE");
     cli.add_option("--data-dir", c.dataDir, "where progress is kept (default: $XDG_DATA_HOME/hunter)")
+        ->type_name("DIR");
+    cli.add_option("--cache-dir", c.cacheDir,
+                   "where generated art and sound are kept between starts (default: $XDG_CACHE_HOME/hunter)")
         ->type_name("DIR");
     cli.add_option("--config", c.configFile,
                    "installation settings (default: config.json in the data folder)")
@@ -65,6 +69,7 @@ void describe(CLI::App& cli, CommandLine& c, RawNumbers& raw) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cli.add_option("--seed", raw.seed, "seed of the random generator")->type_name("N");
     cli.add_flag("--dev-keys", c.devKeys, "developer keys (Delete wipes all progress in the main menu)");
+    cli.add_flag("--boot-time", c.bootTime, "print the seconds from start to the end of the first frame");
     cli.add_option("--assets", c.assetsDir, "the assets folder")->type_name("DIR");
     cli.add_option("--screenshot", c.screenshot,
                    "window mode: save a PNG after --screenshot-frame frames, then exit")

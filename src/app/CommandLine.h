@@ -10,6 +10,7 @@ struct CommandLine {
     bool headless = false;
     bool validate = false;
     bool devKeys = false;
+    bool bootTime = false;      // --boot-time: print the seconds to the end of the first frame
     bool help = false;
     std::string bakeNavmesh;    // --bake-navmesh SCENE
     std::string scene;          // --scene NAME (default: the first scene of the build list)
@@ -17,6 +18,7 @@ struct CommandLine {
     std::optional<double> seconds;
     std::string script;         // --script FILE
     std::string dataDir;        // --data-dir DIR
+    std::string cacheDir;       // --cache-dir DIR
     std::string configFile;     // --config FILE
     std::string assetsDir;      // --assets DIR
     std::vector<std::string> overrides;  // --set key=value

@@ -7,7 +7,8 @@
 
 namespace app {
 
-int runWindow(eng::Engine& engine, const CommandLine& cmd, const std::string& startScene) {
+int runWindow(eng::Engine& engine, const CommandLine& cmd, const std::string& startScene,
+              std::function<void()> afterFirstFrame) {
     render::Window window;
     render::WindowOptions wo;
     wo.width = cmd.width;
@@ -24,6 +25,7 @@ int runWindow(eng::Engine& engine, const CommandLine& cmd, const std::string& st
         return 1;
     }
     render::RunOptions ro;
+    ro.afterFirstFrame = std::move(afterFirstFrame);
     if (!cmd.screenshot.empty()) {
         ro.screenshot = cmd.screenshot;
         ro.screenshotFrame = cmd.screenshotFrame;

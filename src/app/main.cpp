@@ -1,6 +1,7 @@
 // hunt: plays Hunter in a window, or runs it headless for tests, scripted play-throughs and
 // benchmarks.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -10,7 +11,11 @@
 #include "app/RegisterAll.h"
 #include "app/Run.h"
 #include "app/Scenario.h"
+#include "platform/anim/PoseSet.h"
+#include "platform/assets/AssetLibrary.h"
+#include "platform/audio/ClipLibrary.h"
 #include "platform/engine/DataDir.h"
+#include "platform/engine/DiskCache.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
@@ -62,11 +67,41 @@ int validateAll(eng::Engine& engine) {
             std::cerr << "build.json lists \"" << name << "\", which has no scene file\n";
             ++bad;
         }
-    std::cout << checked << " scene(s) checked, " << bad << " bad\n";
+    // The art and sound recipes, built from the files themselves (no cache): a scene names only some
+    // of them, and a bad one would otherwise surface when a menu or a mission first asks for it.
+    int recipes = 0;
+    {
+        assets::AssetLibrary lib(engine.options().assetsDir);
+        std::string err;
+        for (const std::string& n : lib.textureNames())
+            if (++recipes, !lib.texture(n, err)) std::cerr << err << "\n", ++bad;
+        for (const std::string& n : lib.materialNames())
+            if (++recipes, !lib.material(n, err)) std::cerr << err << "\n", ++bad;
+        for (const std::string& n : lib.modelNames())
+            if (++recipes, !lib.model(n, err)) std::cerr << err << "\n", ++bad;
+        audio::ClipLibrary clips;
+        eng::LogCapture log;
+        ++recipes;
+        if (!clips.loadFile(engine.options().assetsDir / "audio" / "clips.json")) {
+            for (const auto& line : log.lines()) std::cerr << line.text << "\n";
+            ++bad;
+        }
+        ++recipes;
+        if (!anim::PoseSet::load((engine.options().assetsDir / "anim" / "poses.json").string())) {
+            for (const auto& line : log.lines()) std::cerr << line.text << "\n";
+            ++bad;
+        }
+    }
+    std::cout << checked << " scene(s) and " << recipes << " recipe(s) checked, " << bad << " bad\n";
     return bad == 0 ? 0 : 1;
 }
 
 int run(int argc, char** argv);
+
+void printBootTime(std::chrono::steady_clock::time_point started) {
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cerr << "first frame after " << s << " s\n";
+}
 
 }  // namespace
 
@@ -85,6 +120,7 @@ int main(int argc, char** argv) {
 namespace {
 
 int run(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     std::string error;
     auto parsed = app::parseCommandLine(argc, argv, error);
     if (!parsed) {
@@ -112,6 +148,7 @@ int run(int argc, char** argv) {
         return 2;
     }
     options.settingsFile = *dataDir / std::string(eng::Settings::fileName);
+    options.cacheDir = eng::chooseCacheDir(cmd.cacheDir, std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
     // A --config that cannot be read is a bad command line; a damaged config.json in the data
     // folder is an error line and the defaults.
     if (!cmd.configFile.empty()) {
@@ -122,6 +159,8 @@ int run(int argc, char** argv) {
     for (auto& o : cmd.overrides) options.config.applyOverride(o);
     if (cmd.devKeys) options.config.set(std::string(game::config::devKeys), "true");
     options.deterministicLoads = cmd.headless;
+    // Headless nothing is drawn: textures need their size (sprites, layout) but no pixels.
+    options.texturePixels = !cmd.headless;
     if (cmd.seed) options.seed = *cmd.seed;
 
     app::registerAllTypes();
@@ -162,7 +201,10 @@ int run(int argc, char** argv) {
         std::cerr << "hunt: --scene: no scene \"" << scene << "\" in the game\n";
         return 2;
     }
-    if (!cmd.headless) return app::runWindow(engine, cmd, scene);
+    if (!cmd.headless)
+        return app::runWindow(engine, cmd, scene, [&] {
+            if (cmd.bootTime) printBootTime(started);
+        });
     if (!engine.loadSceneNow(scene)) {
         std::cerr << "hunt: cannot start in scene \"" << scene << "\"\n";
         return 1;
@@ -176,7 +218,10 @@ int run(int argc, char** argv) {
         engine.runSeconds(*cmd.seconds);
     } else {
         const int frames = cmd.frames.value_or(60);
-        for (int i = 0; i < frames && !eng::Platform::quitRequested(); ++i) engine.step();
+        for (int i = 0; i < frames && !eng::Platform::quitRequested(); ++i) {
+            engine.step();
+            if (i == 0 && cmd.bootTime) printBootTime(started);
+        }
     }
     return 0;
 }

@@ -16,6 +16,16 @@ mkdir -p "$damaged/scenes/build.json"
 for entry in "$assets"/*; do [ "$(basename "$entry")" = scenes ] || ln -s "$entry" "$damaged/"; done
 for f in "$assets"/scenes/*; do [ "$(basename "$f")" = build.json ] || ln -s "$f" "$damaged/scenes/"; done
 printf '{"objects": [{"prefab": "%s"}]}\n' "$long" >"$damaged/scenes/LongPrefab.json"
+# An assets folder whose art and sound recipes are broken: a model with a shape that has no size,
+# and a clips file with a typo in a key. Scenes that never name them still load; --validate finds them.
+recipes="$work/recipes"
+mkdir -p "$recipes/models" "$recipes/audio"
+for entry in "$assets"/*; do
+    case "$(basename "$entry")" in models | audio) ;; *) ln -s "$entry" "$recipes/" ;; esac
+done
+for f in "$assets"/models/*; do ln -s "$f" "$recipes/models/"; done
+printf '{"parts": [{"name": "a", "mesh": "lump"}], "shapes": {"lump": {"blobs": [{"ellipsoid": [0, 0, 0]}]}}}\n' >"$recipes/models/Broken.json"
+printf '{"clips": [{"name": "x", "recipe": "voice", "from": 200, "lenght": 1}]}\n' >"$recipes/audio/clips.json"
 mkdir -p "$work/data-config-folder/config.json"
 printf '{"expect": {"setting": "GraphicsQuality", "int": 0}}\n' >"$work/quality.jsonl"
 printf '{"timeScale": 1e300}\n{"expect": {"timeScale": 100}}\n{"frames": 3}\n' >"$work/scale.jsonl"
@@ -75,6 +85,12 @@ if grep -qF -- "--set geo.lookupUrl" "$work/err"; then
     echo "FAIL: --set geo.lookupUrl, which the promo loader reads, was reported as unread"
     fails=$((fails + 1))
 fi
+
+check 1 "shape \"lump\": blob 0: 'radii': missing" --validate --assets "$recipes" --data-dir "$d"
+check 1 "clip 'x': unknown key 'lenght' for recipe 'voice'" --validate --assets "$recipes" --data-dir "$d"
+# A cache folder that cannot be a folder: the game builds its art afresh and plays on.
+touch "$work/cache-file"
+check 0 "" --headless --frames 2 --cache-dir "$work/cache-file" --data-dir "$d"
 
 echo "$passes passed, $fails failed"
 [ "$fails" = 0 ]

@@ -76,10 +76,20 @@ PoseRig buildRig(const PoseSet& set, const ModelPoseDesc& desc, const assets::Mo
     for (size_t k = 0; k < keys.size(); ++k) {
         const LimbGroup& g = groups[keys[k].first];
         const float phase = g.phases[keys[k].second].second;
-        rig.limbs[k] = {std::sin(kTau * phase), std::cos(kTau * phase), g.swing};
+        rig.limbs[k] = {std::sin(kTau * phase), std::cos(kTau * phase), g.swing, keys[k].first};
         const assets::Bounds& b = bounds[k];
         hinges->hinges[k].axis = g.axis;
-        hinges->hinges[k].pivot = b.empty ? glm::vec3(0.0f) : glm::vec3(b.center().x, b.max.y, b.center().z);
+        hinges->hinges[k].pivot = b.empty ? glm::vec3(0.0f) : b.min + (b.max - b.min) * g.pivot;
+    }
+    // A limb whose first part hangs on a part of another limb turns with that limb as well.
+    for (size_t i = 0; i < model.parts.size(); ++i) {
+        const int k = limbOf[i];
+        if (k < 0 || hinges->hinges[k].parent >= 0) continue;
+        for (int up = model.parts[i].parent; up >= 0; up = model.parts[up].parent)
+            if (limbOf[up] >= 0 && limbOf[up] != k) {
+                if (limbOf[up] < k) hinges->hinges[k].parent = static_cast<int16_t>(limbOf[up]);
+                break;
+            }
     }
     rig.hinges = std::move(hinges);
     const assets::Bounds& mb = model.bounds;
@@ -110,6 +120,19 @@ void applyPose(const PoseRig& rig, std::span<const PoseSample> samples, assets::
             const float cycle = std::clamp(s.cycle, 0.0f, 1.0f);
             // A topple speeds up as it goes, like a body tipping over under its weight.
             if (g.fall != 0) fall += w * g.fall * cycle * cycle;
+            // A collapse drops fast at first, as the legs give way.
+            if (g.sink > 0) bounce -= w * g.sink * (1.0f - (1.0f - cycle) * (1.0f - cycle));
+            for (const GroupMotion& m : g.groups) {
+                const float held = glm::radians(m.heldAt(cycle));
+                const float st = kTau * cycle * static_cast<float>(m.strides);
+                const float sn = std::sin(st), cs = std::cos(st);
+                const float amp = glm::radians(m.swing);
+                for (size_t i = 0; i < limbs; ++i) {
+                    const PoseRig::Limb& l = rig.limbs[i];
+                    if (l.group != m.group) continue;
+                    angle[i] += w * (held + amp * l.swing * (sn * l.phaseCos + cs * l.phaseSin));
+                }
+            }
             if (g.swing <= 0 && g.bounce <= 0) continue;
             // One sine and cosine per state; each limb's phase shift is a rotation of that pair.
             const float stride = kTau * cycle * static_cast<float>(g.strides);
@@ -118,11 +141,12 @@ void applyPose(const PoseRig& rig, std::span<const PoseSample> samples, assets::
             const float amp = w * glm::radians(g.swing);
             for (size_t i = 0; i < limbs; ++i) {
                 const PoseRig::Limb& l = rig.limbs[i];
+                if (g.motionOf(l.group)) continue;  // that group moves its own way here
                 angle[i] += amp * l.swing * (sn * l.phaseCos + cs * l.phaseSin);
             }
         }
     }
-    bool moving = std::fabs(fall) > kRestAngle || bounce > kRestOffset;
+    bool moving = std::fabs(fall) > kRestAngle || std::fabs(bounce) > kRestOffset;
     for (size_t i = 0; i < limbs && !moving; ++i) moving = std::fabs(angle[i]) > kRestAngle;
     if (!moving) {
         if (renderer.posed()) renderer.clearPose();

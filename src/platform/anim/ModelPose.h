@@ -40,6 +40,7 @@ struct PoseRig {
     struct Limb {
         float phaseSin = 0, phaseCos = 1;  // of the limb's phase (a fraction of a stride) as an angle
         float swing = 1;                   // scales the state's swing
+        int group = -1;                    // its limb group, for the states that move groups apart
     };
     std::vector<Limb> limbs;                           // limb i turns about hinge i
     std::shared_ptr<const assets::PoseHinges> hinges;  // each pivot at the top centre of its parts

@@ -38,15 +38,57 @@ float numberIn(const Json& obj, std::string_view key, const std::string& where, 
     return *f;
 }
 
+int strides(const Json& j, const std::string& where, int fallback) {
+    if (std::optional<int> s = optionalInteger(j, "strides", where)) {
+        if (*s < 1 || *s > 16) fail(member(where, "strides"), "must be a whole number from 1 to 16");
+        return *s;
+    }
+    return fallback;
+}
+
+void readMotion(const Json& j, const std::string& where, GroupMotion& m) {
+    requireObject(j, where, {"swing", "strides", "keys"});
+    m.swing = numberIn(j, "swing", where, 0, 90, m.swing);
+    m.strides = strides(j, where, m.strides);
+    if (find(j, "keys")) {
+        const Json& keys = arrayMember(j, "keys", where, true);
+        m.keys.clear();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const std::string at = element(member(where, "keys"), i);
+            if (!keys[i].is_array() || keys[i].size() != 2 || !keys[i][0].is_number() || !keys[i][1].is_number())
+                fail(at, "must be [fraction of the clip, degrees]");
+            const double t = keys[i][0].get<double>(), a = keys[i][1].get<double>();
+            if (!(t >= 0 && t <= 1)) fail(at, "the fraction must be between 0 and 1");
+            if (!(a >= -180 && a <= 180)) fail(at, "the angle must be between -180 and 180");
+            if (!m.keys.empty() && t <= m.keys.back().x) fail(at, "keys must come in rising order of the fraction");
+            m.keys.emplace_back(static_cast<float>(t), static_cast<float>(a));
+        }
+    }
+}
+
 // Reads the fields `j` names over `g`, so that a model can change one field of a shared state.
-void readGait(const Json& j, const std::string& where, Gait& g) {
-    requireObject(j, where, {"swing", "strides", "bounce", "fall"});
+void readGait(const Json& j, const std::string& where, Gait& g, const std::vector<LimbGroup>& groups) {
+    requireObject(j, where, {"swing", "strides", "bounce", "fall", "sink", "limbs"});
     g.swing = numberIn(j, "swing", where, 0, 90, g.swing);
     g.bounce = numberIn(j, "bounce", where, 0, 1, g.bounce);
     g.fall = numberIn(j, "fall", where, -180, 180, g.fall);
-    if (std::optional<int> s = optionalInteger(j, "strides", where)) {
-        if (*s < 1 || *s > 16) fail(member(where, "strides"), "must be a whole number from 1 to 16");
-        g.strides = *s;
+    g.sink = numberIn(j, "sink", where, 0, 10, g.sink);
+    g.strides = strides(j, where, g.strides);
+    const Json& limbs = objectMember(j, "limbs", where, false);
+    for (auto it = limbs.begin(); it != limbs.end(); ++it) {
+        const std::string at = member(member(where, "limbs"), it.key());
+        int found = -1;
+        for (size_t k = 0; k < groups.size(); ++k)
+            if (groups[k].name == it.key()) found = static_cast<int>(k);
+        if (found < 0) fail(at, "\"" + it.key() + "\" is not a declared limb group");
+        GroupMotion* m = nullptr;
+        for (GroupMotion& own : g.groups)
+            if (own.group == found) m = &own;
+        if (!m) {
+            m = &g.groups.emplace_back();
+            m->group = found;
+        }
+        readMotion(*it, at, *m);
     }
 }
 
@@ -63,7 +105,7 @@ std::vector<std::string> names(const Json& obj, std::string_view key, const std:
 }
 
 LimbGroup readGroup(const Json& j, const std::string& where) {
-    requireObject(j, where, {"name", "parts", "phases", "axis", "swing"});
+    requireObject(j, where, {"name", "parts", "phases", "axis", "swing", "pivot"});
     LimbGroup g;
     g.name = requireName(j, "name", where);
     g.prefixes = names(j, "parts", where);
@@ -90,10 +132,31 @@ LimbGroup readGroup(const Json& j, const std::string& where) {
         g.axis = glm::normalize(a);
     }
     g.swing = numberIn(j, "swing", where, 0, 4, 1);
+    if (const Json* pivot = find(j, "pivot")) {
+        const std::string at = member(where, "pivot");
+        if (!pivot->is_array() || pivot->size() != 3) fail(at, "must be [x, y, z], each from 0 to 1");
+        for (int k = 0; k < 3; ++k) {
+            if (!(*pivot)[k].is_number() || !((*pivot)[k].get<double>() >= 0 && (*pivot)[k].get<double>() <= 1))
+                fail(element(at, k), "must be a number from 0 to 1");
+            g.pivot[k] = (*pivot)[k].get<float>();
+        }
+    }
     return g;
 }
 
 }  // namespace
+
+float GroupMotion::heldAt(float cycle) const {
+    if (keys.empty()) return 0;
+    if (cycle <= keys.front().x) return keys.front().y;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (cycle > keys[i].x) continue;
+        float t = (cycle - keys[i - 1].x) / (keys[i].x - keys[i - 1].x);
+        t = t * t * (3 - 2 * t);  // eased in and out, like a head that lowers and settles
+        return keys[i - 1].y + (keys[i].y - keys[i - 1].y) * t;
+    }
+    return keys.back().y;
+}
 
 const ModelPoseDesc* PoseSet::findModel(std::string_view model) const {
     for (const ModelPoseDesc& m : models_)
@@ -124,7 +187,7 @@ LoadResult<PoseSet> PoseSet::fromJson(const nlohmann::json& doc, std::string_vie
         const Json& states = objectMember(doc, "states", "", false);
         for (auto it = states.begin(); it != states.end(); ++it) {
             Gait g;
-            readGait(*it, member("states", it.key()), g);
+            readGait(*it, member("states", it.key()), g, set->groups_);
             shared.emplace_back(it.key(), g);
         }
         const Json& models = objectMember(doc, "models", "", true);
@@ -154,7 +217,7 @@ LoadResult<PoseSet> PoseSet::fromJson(const nlohmann::json& doc, std::string_vie
                 for (auto& [name, gait] : m.states)
                     if (name == s.key()) g = &gait;
                 if (!g) g = &m.states.emplace_back(s.key(), Gait{}).second;
-                readGait(*s, member(member(where, "states"), s.key()), *g);
+                readGait(*s, member(member(where, "states"), s.key()), *g, set->groups_);
             }
             set->models_.push_back(std::move(m));
         }

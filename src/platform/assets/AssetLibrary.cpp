@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/assets/TextureRecipe.h"
+#include "platform/engine/DiskCache.h"
 #include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 
@@ -39,7 +40,11 @@ bool readJsonFile(const fs::path& file, eng::Json& out, std::string& err) {
 }  // namespace
 
 AssetLibrary::AssetLibrary() {
-    if (eng::Engine::exists()) dir_ = eng::Engine::current().options().assetsDir;
+    if (eng::Engine::exists()) {
+        dir_ = eng::Engine::current().options().assetsDir;
+        cacheDir_ = eng::Engine::current().options().cacheDir;
+        pixels_ = eng::Engine::current().options().texturePixels;
+    }
 }
 
 AssetLibrary::AssetLibrary(fs::path assetsDir) : dir_(std::move(assetsDir)) {}
@@ -134,8 +139,32 @@ std::shared_ptr<Texture> AssetLibrary::texture(const std::string& name, std::str
     if (r == textureRecipes_.end()) return err = "unknown texture \"" + name + "\"", nullptr;
     auto t = std::make_shared<Texture>();
     std::string why;
-    if (!buildTexture(r->second.json, name, *t, why))
-        return err = "texture \"" + name + "\" (" + r->second.file + "): " + why, nullptr;
+    // Noise-heavy recipes take milliseconds each; the pixels of an unchanged recipe are read back.
+    const eng::DiskCache cache(cacheDir_);
+    const uint64_t key = eng::recipeHash(r->second.json.dump(), kTextureFormat);
+    bool kept = false;
+    if (!pixels_) {
+        if (!buildTexture(r->second.json, name, *t, why, false))
+            return err = "texture \"" + name + "\" (" + r->second.file + "): " + why, nullptr;
+        kept = true;
+    } else if (auto bytes = cache.load("textures", key)) {
+        eng::CacheReader rd(*bytes);
+        int w = 0, h = 0;
+        if (rd.value(w) && rd.value(h) && w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide &&
+            rd.array(t->rgba, uint64_t(w) * h * 4) && rd.done() && t->rgba.size() == size_t(w) * h * 4) {
+            t->name = name, t->width = w, t->height = h;
+            kept = true;
+        }
+    }
+    if (!kept) {
+        if (!buildTexture(r->second.json, name, *t, why))
+            return err = "texture \"" + name + "\" (" + r->second.file + "): " + why, nullptr;
+        eng::CacheWriter wr;
+        wr.value(t->width);
+        wr.value(t->height);
+        wr.array(t->rgba);
+        cache.store("textures", key, wr.bytes);
+    }
     textures_[name] = t;
     return t;
 }

@@ -36,6 +36,11 @@ public:
     explicit AssetLibrary(std::filesystem::path assetsDir);
 
     const std::filesystem::path& assetsDir() const { return dir_; }
+    // Where generated meshes are kept between runs (empty: nowhere).
+    const std::filesystem::path& cacheDir() const { return cacheDir_; }
+    void setCacheDir(std::filesystem::path dir) { cacheDir_ = std::move(dir); }
+    // Whether textures get their pixels (the engine's texturePixels option; off headless).
+    void setTexturePixels(bool on) { pixels_ = on; }
 
     std::shared_ptr<Texture> texture(const std::string& name, std::string& err);
     std::shared_ptr<Sprite> sprite(const std::string& name, std::string& err);
@@ -76,6 +81,8 @@ private:
     std::shared_ptr<HeightField> terrain(const std::string& name, const eng::Json& file, std::string& err);
 
     std::filesystem::path dir_;
+    std::filesystem::path cacheDir_;
+    bool pixels_ = true;  // false in a run that draws nothing: textures carry their size only
     std::recursive_mutex mutex_;  // model building reaches back in for materials and meshes
     bool texturesIndexed_ = false, materialsIndexed_ = false;
     std::map<std::string, Recipe> textureRecipes_, spriteRecipes_, materialRecipes_;

@@ -1,11 +1,14 @@
 #include "platform/assets/Model.h"
 
+#include <map>
 #include <set>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/assets/AssetLibrary.h"
+#include "platform/assets/BlobMesh.h"
 #include "platform/assets/TextureRecipe.h"
+#include "platform/engine/DiskCache.h"
 
 namespace assets {
 
@@ -34,6 +37,27 @@ void Model::updateMatrices() {
 
 namespace {
 
+bool readCachedMesh(const eng::DiskCache& cache, uint64_t key, Mesh& out) {
+    std::optional<std::vector<uint8_t>> bytes = cache.load("meshes", key);
+    if (!bytes) return false;
+    eng::CacheReader r(*bytes);
+    Mesh m;
+    if (!r.array(m.vertices, 1u << 22) || !r.array(m.indices, 3u << 22) || !r.done() || m.indices.size() % 3)
+        return false;
+    for (uint32_t i : m.indices)
+        if (i >= m.vertices.size()) return false;
+    m.computeBounds();
+    out = std::move(m);
+    return true;
+}
+
+void writeCachedMesh(const eng::DiskCache& cache, uint64_t key, const Mesh& m) {
+    eng::CacheWriter w;
+    w.array(m.vertices);
+    w.array(m.indices);
+    cache.store("meshes", key, w.bytes);
+}
+
 bool readVec3(const eng::Json& j, const char* key, eng::vec3& out, std::string& err) {
     if (!j.contains(key)) return true;
     if (!eng::readNumbers(j[key], &out.x, 3, err)) return err = std::string("'") + key + "': " + err, false;
@@ -47,7 +71,7 @@ bool buildModel(const eng::Json& desc, const std::string& name, AssetLibrary& li
     if (!desc.is_object()) return err = "expected a model object", false;
     for (auto it = desc.begin(); it != desc.end(); ++it)
         if (it.key() != "about" && it.key() != "material" && it.key() != "color" && it.key() != "parts" &&
-            it.key() != "terrain")
+            it.key() != "terrain" && it.key() != "shapes")
             return err = "unknown key '" + it.key() + "'", false;
 
     Model m;
@@ -77,6 +101,25 @@ bool buildModel(const eng::Json& desc, const std::string& name, AssetLibrary& li
         return true;
     }
 
+    // The model's own smooth shapes, meshed now; its parts name them like primitives.
+    std::map<std::string, MeshRef> shapes;
+    if (desc.contains("shapes")) {
+        if (!desc["shapes"].is_object()) return err = "'shapes': expected an object of names", false;
+        const eng::DiskCache cache(lib.cacheDir());
+        for (auto it = desc["shapes"].begin(); it != desc["shapes"].end(); ++it) {
+            auto mesh = std::make_shared<Mesh>();
+            // Meshing takes milliseconds a shape; reading the last run's result, microseconds.
+            const uint64_t key = eng::recipeHash(it.value().dump(), kBlobMeshFormat);
+            if (!readCachedMesh(cache, key, *mesh)) {
+                if (!buildBlobMesh(it.value(), name + "/" + it.key(), *mesh, err))
+                    return err = "shape \"" + it.key() + "\": " + err, false;
+                writeCachedMesh(cache, key, *mesh);
+            }
+            mesh->name = name + "/" + it.key();
+            shapes[it.key()] = std::move(mesh);
+        }
+    }
+
     if (!desc.contains("parts") || !desc["parts"].is_array() || desc["parts"].empty())
         return err = "'parts': expected a list of parts", false;
     static const std::set<std::string> kPartKeys = {"name",   "mesh",     "material", "color",
@@ -100,7 +143,10 @@ bool buildModel(const eng::Json& desc, const std::string& name, AssetLibrary& li
         }
         if (!pj.contains("mesh") || !pj["mesh"].is_string())
             return err = label + ": 'mesh': expected a mesh name", false;
-        p.mesh = lib.mesh(pj["mesh"].get<std::string>(), err);
+        if (auto own = shapes.find(pj["mesh"].get<std::string>()); own != shapes.end())
+            p.mesh = own->second;
+        else
+            p.mesh = lib.mesh(pj["mesh"].get<std::string>(), err);
         if (!p.mesh) return err = label + ": " + err, false;
         if (pj.contains("material")) {
             if (pj["material"].is_null()) {

@@ -13,7 +13,8 @@
 //       { "name": "antler_l", "parent": "head", "mesh": "cylinder", "material": null,
 //         "color": "#d9c9a3", "scale": [0.05, 0.3, 0.05] } ] }
 //
-// A part's "mesh" is a primitive (see Mesh.h); "material" names a material (null: none, so only
+// A model may add "shapes": { name: smooth shape (see BlobMesh.h), ... }, meshed when the model is
+// built; a part's "mesh" names one of them or else a primitive (see Mesh.h); "material" names a material (null: none, so only
 // the colour shows); "parent" names an earlier part whose transform it is relative to. Rotations
 // are Euler degrees like everywhere else.
 //

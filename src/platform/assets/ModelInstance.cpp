@@ -67,9 +67,15 @@ void ModelInstance::clearPose() {
 
 glm::mat4 ModelInstance::partPose(size_t partIndex) const {
     if (!posed_ || !hinges_ || partIndex >= hinges_->hingeOfPart.size()) return glm::mat4(1.0f);
-    const int h = hinges_->hingeOfPart[partIndex];
-    if (h < 0 || static_cast<size_t>(h) >= hinges_->count()) return glm::mat4(1.0f);
-    return hingeMatrix(hinges_->hinges[h], angles_[h]);
+    int h = hinges_->hingeOfPart[partIndex];
+    glm::mat4 m(1.0f);
+    // Parents come before their children, so the walk up always ends.
+    while (h >= 0 && static_cast<size_t>(h) < hinges_->count()) {
+        m = hingeMatrix(hinges_->hinges[h], angles_[h]) * m;
+        const int up = hinges_->hinges[h].parent;
+        h = up < h ? up : -1;
+    }
+    return m;
 }
 
 glm::mat4 ModelInstance::posedPartMatrix(size_t partIndex) const {

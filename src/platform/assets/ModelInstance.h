@@ -25,6 +25,7 @@ struct PoseHinges {
     struct Hinge {
         eng::vec3 pivot{0.0f};
         eng::vec3 axis{1, 0, 0};  // unit length
+        int16_t parent = -1;      // an earlier hinge this one turns with (an ear on a nodding head), or -1
     };
     std::vector<Hinge> hinges;         // at most kMax
     std::vector<int16_t> hingeOfPart;  // one per part of the model; -1: the part does not turn
@@ -74,7 +75,8 @@ public:
     bool posed() const { return posed_; }
     const glm::mat4& rootPose() const { return rootPose_; }
     float hingeAngle(size_t hinge) const { return posed_ && hinge < angles_.size() ? angles_[hinge] : 0.0f; }
-    // The turn of part `partIndex` about its hinge (identity for a part without one).
+    // The turn of part `partIndex` about its hinge, and about the hinges that hinge hangs on
+    // (identity for a part without one).
     glm::mat4 partPose(size_t partIndex) const;
     // Where part `partIndex` of the model is drawn, in the instance's own space, pose included.
     glm::mat4 posedPartMatrix(size_t partIndex) const;

@@ -464,6 +464,32 @@ const std::map<std::string, std::pair<std::set<std::string>, Pattern>>& patterns
               });
               return true;
           }}},
+        {"coat",
+         {{"base", "back", "belly", "tip", "bellyLine", "seed"},
+          [](const Reader& r, int w, int h, Pixels& px) {
+              // An animal's coat on a side projection (top row: the spine, bottom row: the belly):
+              // a darker back shading into the flanks, a light belly with a ragged line, and fur.
+              Color base, back, belly, tip;
+              float line;
+              uint32_t seed;
+              if (!r.color("base", base, {0.45f, 0.30f, 0.18f, 1}) || !r.color("back", back, base) ||
+                  !r.color("belly", belly, base) || !r.color("tip", tip, base) ||
+                  !r.number("bellyLine", line, 0.72f, 0, 1) || !r.seed(seed))
+                  return false;
+              Fbm strands(w, h, 1.5f, 8, 3, seed);
+              Fbm patches(w, h, w / 4.0f, h / 4.0f, 3, seed + 9);
+              Fbm edge(w, h, w / 8.0f, h / 8.0f, 2, seed + 17);
+              fill(px, w, h, [&](int x, int y) {
+                  const float t = h > 1 ? float(y) / (h - 1) : 0.0f;
+                  const float s = strands(x + 0.5f, y + 0.5f), p = patches(x + 0.5f, y + 0.5f);
+                  const float e = (edge(x + 0.5f, y + 0.5f) - 0.5f) * 0.12f;
+                  Color c = mix(back, base, std::clamp(t / 0.4f, 0.0f, 1.0f));
+                  c = mix(c, belly, std::clamp((t + e - line) / 0.08f + 0.5f, 0.0f, 1.0f));
+                  c = mix(c, tip, std::clamp(s * 1.2f - 0.35f, 0.0f, 0.6f));
+                  return scaled(c, 0.88f + 0.24f * p);
+              });
+              return true;
+          }}},
         {"grass",
          {{"light", "dark", "seed"},
           [](const Reader& r, int w, int h, Pixels& px) {
@@ -526,7 +552,7 @@ bool readColor(const Json& j, Color& out, std::string& err) {
     return eng::FieldTraits<Color>::read(j, out, ctx, err);
 }
 
-bool buildTexture(const Json& recipe, const std::string& name, Texture& out, std::string& err) {
+bool buildTexture(const Json& recipe, const std::string& name, Texture& out, std::string& err, bool pixels) {
     if (!recipe.is_object()) return err = "expected a recipe object", false;
     if (!recipe.contains("type") || !recipe["type"].is_string())
         return err = "'type': expected a recipe type", false;
@@ -545,6 +571,14 @@ bool buildTexture(const Json& recipe, const std::string& name, Texture& out, std
     if (w64 < 1 || h64 < 1 || w64 > kMaxTextureSide || h64 > kMaxTextureSide)
         return err = "'size': each side must be from 1 to " + std::to_string(kMaxTextureSide), false;
     const int w = static_cast<int>(w64), h = static_cast<int>(h64);
+    if (!pixels) {
+        out.name = name;
+        out.width = w;
+        out.height = h;
+        out.rgba.clear();
+        out.touch();
+        return true;
+    }
 
     Pixels px(static_cast<size_t>(w) * h);
     Reader r{recipe, err};

@@ -17,6 +17,8 @@
 //   camouflage  colors (2 to 6), scale, seed
 //   wood        light, dark, rings (across the width), seed
 //   fur         base, tip, seed
+//   coat        base, back, belly, tip, bellyLine (0..1 down the image), seed: an animal's coat
+//               for a side projection, the spine along the top row and the belly along the bottom
 //   grass       light, dark, seed
 //   sand        light, dark, seed
 //   snow        light, shadow, seed
@@ -40,10 +42,14 @@ namespace assets {
 
 // Largest side of a generated texture: recipes are data, and a typo must not ask for gigabytes.
 inline constexpr int kMaxTextureSide = 4096;
+// Changes whenever a recipe makes other pixels than before (cached pixels are then made again).
+inline constexpr uint32_t kTextureFormat = 2;
 
 // Fills `out` (name, size, pixels) from the recipe. On a bad recipe returns false with `err`
-// naming the key, and leaves `out` untouched.
-bool buildTexture(const eng::Json& recipe, const std::string& name, Texture& out, std::string& err);
+// naming the key, and leaves `out` untouched. Without `pixels` only the name and size are set
+// (and only the type, keys and size checked): a run that draws nothing needs no more.
+bool buildTexture(const eng::Json& recipe, const std::string& name, Texture& out, std::string& err,
+                  bool pixels = true);
 
 // Reads a colour value as scene files write them.
 bool readColor(const eng::Json& j, eng::Color& out, std::string& err);

@@ -1,5 +1,7 @@
 #include "platform/audio/ClipLibrary.h"
 
+#include "platform/engine/DiskCache.h"
+
 
 #include <nlohmann/json.hpp>
 
@@ -62,7 +64,31 @@ bool ClipLibrary::loadChecked(std::string_view text, std::string_view source) {
     std::map<std::string, ClipRef, std::less<>> made;
     for (std::size_t i = 0; i < clips->size(); ++i) {
         std::string error;
-        auto clip = makeClip((*clips)[i], rate, error);
+        const nlohmann::json& entry = (*clips)[i];
+        // Synthesis takes a while for long clips; a recipe made before is read back instead (the
+        // same text made the same samples, so it was valid then and is now).
+        const eng::DiskCache cache = eng::DiskCache::engines();
+        const uint64_t key = eng::recipeHash(entry.dump() + "@" + std::to_string(rate), kClipFormat);
+        std::optional<AudioClip> clip;
+        if (cache.enabled() && entry.is_object() && entry.contains("name") && entry["name"].is_string()) {
+            if (auto bytes = cache.load("clips", key)) {
+                eng::CacheReader r(*bytes);
+                AudioClip kept;
+                if (r.array(kept.samples, uint64_t(kMaxClipLength * 2 * 96000)) && r.done() && !kept.samples.empty()) {
+                    kept.name = entry["name"].get<std::string>();
+                    kept.sampleRate = rate;
+                    clip = std::move(kept);
+                }
+            }
+        }
+        if (!clip) {
+            clip = makeClip(entry, rate, error);
+            if (clip && cache.enabled()) {
+                eng::CacheWriter w;
+                w.array(clip->samples);
+                cache.store("clips", key, w.bytes);
+            }
+        }
         if (!clip)
             return reject(error.rfind("clip '", 0) == 0 ? error
                                                         : "clips[" + std::to_string(i) + "]: " + error);

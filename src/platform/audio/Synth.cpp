@@ -191,6 +191,81 @@ std::vector<std::vector<float>> children(const json& j, const std::string& path,
     return out;
 }
 
+// A two-pole band-pass (constant peak gain) at `f` Hz, `bw` Hz wide.
+struct BandPass {
+    double b0 = 0, b2 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    BandPass(double f, double bw, int rate) {
+        const double w = kTwoPi * f / rate;
+        const double q = std::max(0.3, f / std::max(bw, 1.0));
+        const double alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        b0 = alpha / a0, b2 = -alpha / a0, a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
+    }
+    double operator()(double x) {
+        const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+};
+
+std::uint64_t splitmix(std::uint64_t& state);
+
+// A voiced call: a buzzing source (its pitch gliding from `from` to `to`, with vibrato and
+// breath) through the resonances of a throat (formants), roughened for a growl. Bark, bleat,
+// roar and trumpet are this one recipe with other numbers.
+void voice(const json& j, const std::string& path, Context& ctx, std::vector<float>& s) {
+    const double from = frequency(j, path, "from", ctx);
+    const double to = j.contains("to") ? frequency(j, path, "to", ctx) : from;
+    const Wave w = j.contains("wave") ? wave(j, path) : Wave::Saw;
+    const double breath = number(j, path, "breath", 0.0, 0.0, 1.0);
+    const double rough = number(j, path, "rough", 0.0, 0.0, 1.0);
+    double vibRate = 0, vibDepth = 0;
+    if (auto it = j.find("vibrato"); it != j.end()) {
+        const std::string vp = join(path, "vibrato");
+        if (!it->is_object()) fail(vp, "must be an object");
+        checkKeys(*it, vp, {"rate", "depth"});
+        vibRate = number(*it, vp, "rate", std::nullopt, 0.0, 50.0, true);
+        vibDepth = number(*it, vp, "depth", 0.02, 0.0, 0.5);
+    }
+    std::vector<BandPass> formants;
+    if (auto it = j.find("formants"); it != j.end()) {
+        const std::string fp = join(path, "formants");
+        if (!it->is_array() || it->empty() || it->size() > 5) fail(fp, "must be a list of 1 to 5 [Hz, width Hz]");
+        for (std::size_t k = 0; k < it->size(); ++k) {
+            const json& f = (*it)[k];
+            const std::string kp = fp + "[" + std::to_string(k) + "]";
+            if (!f.is_array() || f.size() != 2 || !f[0].is_number() || !f[1].is_number())
+                fail(kp, "must be [Hz, width Hz]");
+            const double hz = f[0].get<double>(), bw = f[1].get<double>();
+            if (!(hz > 0 && hz < ctx.nyquist()) || !(bw > 0 && bw <= ctx.nyquist()))
+                fail(kp, "must be a frequency below " + fmtNumber(ctx.nyquist()) + " Hz and a width above 0");
+            formants.emplace_back(hz, bw, ctx.rate);
+        }
+    }
+    std::uint64_t state = ctx.seed + std::uint64_t(ctx.noiseLeaves++) * 0x632BE59BD9B4E019ull;
+    double phase = 0.0, flutter = 0.0, rattle = 0.0;
+    const double flutterA = 1.0 - std::exp(-kTwoPi * 35.0 / ctx.rate);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = s.size() > 1 ? double(i) / double(s.size() - 1) : 0.0;
+        const double white = double(splitmix(state) >> 11) / double(1ull << 53) * 2.0 - 1.0;
+        flutter += flutterA * (white - flutter);
+        double f = from * std::pow(to / from, t);
+        if (vibRate > 0) f *= 1.0 + vibDepth * std::sin(kTwoPi * vibRate * double(i) / ctx.rate);
+        f *= 1.0 + rough * 0.25 * flutter;
+        phase = std::fmod(phase + f / ctx.rate, 1.0);
+        double x = (1.0 - breath) * oscillate(w, phase) + breath * white;
+        if (!formants.empty()) {
+            double y = 0;
+            for (BandPass& b : formants) y += b(x);
+            x = y;
+        }
+        // A growl: the throat's flap opening and closing some 28 times a second, unevenly.
+        rattle = std::fmod(rattle + 28.0 * (1.0 + 4.0 * flutter) / ctx.rate, 1.0);
+        x *= 1.0 - rough * 0.85 * (0.5 + 0.5 * std::sin(kTwoPi * rattle));
+        s[i] = float(x);
+    }
+    normalisePeak(s);
+}
+
 // Leaf recipes: an oscillator or noise, shaped by the envelope and scaled by volume.
 std::vector<float> leaf(const std::string& kind, const json& j, const std::string& path, Context& ctx) {
     const double seconds = length(j, path);
@@ -246,6 +321,8 @@ std::vector<float> leaf(const std::string& kind, const json& j, const std::strin
             for (double f : fs) sum += oscillate(w, std::fmod(f * double(i) / ctx.rate, 1.0));
             s[i] = float(sum / double(fs.size()));
         }
+    } else if (kind == "voice") {
+        voice(j, path, ctx, s);
     } else {  // noise
         std::uint64_t state = ctx.seed + std::uint64_t(ctx.noiseLeaves++) * 0x632BE59BD9B4E019ull;
         if (auto it = j.find("seed"); it != j.end()) {
@@ -283,6 +360,52 @@ std::vector<float> leaf(const std::string& kind, const json& j, const std::strin
     return s;
 }
 
+// The sound coming back from the land around: a few echoes that blur into a tail, each darker
+// than the last (air and trees take the highs first). "length" is the tail added after the dry
+// sound, "decay" how long it takes to fall by 60 dB, "lowpass" the colour of the far sound, "mix"
+// its loudness against the dry one.
+void reverb(const json& j, const std::string& path, const Context& ctx, std::vector<float>& s) {
+    if (!j.is_object()) fail(path, "must be an object");
+    checkKeys(j, path, {"length", "decay", "lowpass", "mix"});
+    const double tail = number(j, path, "length", std::nullopt, 0.0, 10.0, true);
+    const double decay = number(j, path, "decay", tail, 0.01, 20.0);
+    const double lowpass = number(j, path, "lowpass", 2500.0, 20.0, ctx.nyquist());
+    const double wet = number(j, path, "mix", 0.3, 0.0, 1.0);
+    const std::size_t dry = s.size();
+    s.resize(dry + samplesFor(tail, ctx.rate), 0.0f);
+    // Four combs at lengths that share no factor (no metallic ring), then two all-passes.
+    const double combMs[4] = {29.7, 37.1, 41.1, 43.7};
+    const double la = 1.0 - std::exp(-kTwoPi * lowpass / ctx.rate);
+    std::vector<float> outWet(s.size(), 0.0f);
+    for (double ms : combMs) {
+        const std::size_t d = std::max<std::size_t>(1, samplesFor(ms / 1000.0, ctx.rate));
+        const double g = std::pow(10.0, -3.0 * (ms / 1000.0) / decay);
+        std::vector<double> line(d, 0.0);
+        double lp = 0.0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const double out = line[i % d];
+            lp += la * (out - lp);
+            line[i % d] = s[i] + g * lp;
+            outWet[i] += float(out * 0.25);
+        }
+    }
+    for (double ms : {5.0, 1.7}) {
+        const std::size_t d = std::max<std::size_t>(1, samplesFor(ms / 1000.0, ctx.rate));
+        std::vector<double> line(d, 0.0);
+        for (std::size_t i = 0; i < outWet.size(); ++i) {
+            const double delayed = line[i % d];
+            const double in = outWet[i];
+            const double y = -0.7 * in + delayed;
+            line[i % d] = in + 0.7 * y;
+            outWet[i] = float(y);
+        }
+    }
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = float(s[i] + wet * outWet[i]);
+    // The tail fades to nothing at the very end, so a clip never stops on a click.
+    const std::size_t fade = std::min(s.size() - dry, samplesFor(0.05, ctx.rate));
+    for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= float(i) / float(fade);
+}
+
 std::vector<float> synth(const json& j, const std::string& path, Context& ctx,
                          std::initializer_list<std::string_view> extraKeys) {
     if (!j.is_object()) fail(path, "must be an object");
@@ -301,8 +424,9 @@ std::vector<float> synth(const json& j, const std::string& path, Context& ctx,
     };
 
     if (kind == "sequence" || kind == "mix") {
-        allowed({kind == "sequence" ? "parts" : "layers", "volume"});
+        allowed({kind == "sequence" ? "parts" : "layers", "volume", "drive", "reverb"});
         const double volume = number(j, path, "volume", 1.0, 0.0, 1.0);
+        const double drive = number(j, path, "drive", 0.0, 0.0, 20.0);
         std::vector<float> out;
         if (kind == "sequence") {
             for (auto& part : children(j, path, "parts", ctx, {}))
@@ -317,6 +441,18 @@ std::vector<float> synth(const json& j, const std::string& path, Context& ctx,
                 if (out.size() < offset + parts[k].size()) out.resize(offset + parts[k].size(), 0.0f);
                 for (std::size_t i = 0; i < parts[k].size(); ++i) out[offset + i] += parts[k][i];
             }
+        }
+        if (drive > 0) {
+            // Soft clipping: a loud report flattens just under full scale instead of clipping.
+            for (float& v : out) v = float(0.95 * std::tanh(drive * v));
+        }
+        if (auto it = j.find("reverb"); it != j.end()) reverb(*it, join(path, "reverb"), ctx, out);
+        if (drive > 0 || j.contains("reverb")) {
+            // The echoes ride on a report already near full scale: keep the sum just under it.
+            float top = 0.0f;
+            for (float v : out) top = std::max(top, std::abs(v));
+            if (top > 0.95f)
+                for (float& v : out) v *= 0.95f / top;
         }
         if (double(out.size()) / ctx.rate > kMaxClipLength + 1e-9) {
             fail(path, "is longer than " + fmtNumber(kMaxClipLength) + " s");
@@ -333,10 +469,12 @@ std::vector<float> synth(const json& j, const std::string& path, Context& ctx,
         allowed({"length", "volume", "envelope", "frequencies", "wave"});
     } else if (kind == "noise") {
         allowed({"length", "volume", "envelope", "lowpass", "highpass", "tremolo", "seed"});
+    } else if (kind == "voice") {
+        allowed({"length", "volume", "envelope", "from", "to", "wave", "breath", "rough", "vibrato", "formants"});
     } else if (kind == "silence") {
         allowed({"length"});
     } else {
-        fail(path, "unknown recipe '" + kind + "' (tone, sweep, noise, chord, silence, sequence or mix)");
+        fail(path, "unknown recipe '" + kind + "' (tone, sweep, noise, chord, voice, silence, sequence or mix)");
     }
     return leaf(kind, j, path, ctx);
 }

@@ -39,6 +39,8 @@ struct EngineOptions {
     // appends its scenes to the build list.
     std::vector<std::filesystem::path> extraSceneDirs;
     std::filesystem::path settingsFile;             // empty: the settings store lives in memory only
+    std::filesystem::path cacheDir;                 // generated art kept by its recipe's hash; empty: none kept
+    bool texturePixels = true;                      // false: textures carry their size only (nothing is drawn)
     double headlessDelta = 1.0 / 60.0;              // the fixed frame step of the headless driver
     bool deterministicLoads = true;                 // background loads finish by the next frame
     uint64_t seed = RandomGenerator::kDefaultSeed;  // of the run's generator (eng::Random)

@@ -8,6 +8,7 @@
 #include "platform/kits/GrenadeThrower.h"
 #include "platform/kits/Gun.h"
 #include "platform/kits/GunHanddle.h"
+#include "platform/kits/GunSway.h"
 #include "platform/kits/PlayerController.h"
 #include "platform/kits/RaycastFirer.h"
 #include "platform/kits/ShotLayers.h"

@@ -41,6 +41,7 @@ void Gun::bind(eng::Binder<Gun>& b) {
     b.field("audioSource", &Gun::audioSource);
     b.field("fireSound", &Gun::fireSound);
     b.field("reloadSound", &Gun::reloadSound);
+    b.field("shotEffects", &Gun::shotEffects);
     b.method("Fire", &Gun::Fire);
     b.method("Reload", &Gun::Reload);
     b.method("MeleeStrike", &Gun::MeleeStrike);
@@ -132,6 +133,9 @@ bool Gun::Fire() {
         fx->setActive(true);
         effectUntil_ = now + fireEffectTime;
     }
+    static const eng::MessageName kPlay("Play");
+    for (const eng::Ref<eng::GameObject>& e : shotEffects)
+        if (eng::GameObject* o = e.get()) o->sendMessage(kPlay);
     return true;
 }
 

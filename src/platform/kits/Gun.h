@@ -67,6 +67,9 @@ public:
     eng::Ref<audio::AudioSource> audioSource;
     audio::ClipRef fireSound;
     audio::ClipRef reloadSound;
+    // Objects sent "Play" on every shot, whatever else they do: smoke that outlives the flash,
+    // an ejected shell, a tracer. They stay switched on, so what they emitted goes on showing.
+    std::vector<eng::Ref<eng::GameObject>> shotEffects;
 
     static void bind(eng::Binder<Gun>& b);
     void update() override;

@@ -22,6 +22,7 @@ void registerTypes() {
     r.add<CharacterMotor>("CharacterMotor");
     r.add<FirstPersonController>("FirstPersonController");
     r.add<Gun>("Gun");
+    r.add<GunSway>("GunSway");
     r.add<GunHanddle>("GunHanddle");
     r.add<WeaponSelector>("WeaponSelector");
     r.add<PlayerController>("PlayerController");

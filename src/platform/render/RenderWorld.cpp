@@ -223,8 +223,11 @@ std::vector<DrawItem> RenderWorld::collectIn(const Camera& camera, const Frustum
             const glm::mat4 posedWorld = posed ? world * r->rootPose() : world;
             const assets::PoseHinges* hinges = posed ? r->poseHinges() : nullptr;
             const size_t hingeCount = hinges ? hinges->count() : 0;
-            for (size_t h = 0; h < hingeCount; ++h)
-                turn[h] = posedWorld * assets::hingeMatrix(hinges->hinges[h], r->hingeAngle(h));
+            for (size_t h = 0; h < hingeCount; ++h) {
+                const int up = hinges->hinges[h].parent;  // always an earlier hinge
+                turn[h] = (up >= 0 && up < static_cast<int>(h) ? turn[up] : posedWorld) *
+                          assets::hingeMatrix(hinges->hinges[h], r->hingeAngle(h));
+            }
             const auto& parts = r->model->parts;
             for (size_t i = 0; i < parts.size(); ++i) {
                 const assets::ModelPart& p = parts[i];

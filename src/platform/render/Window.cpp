@@ -454,6 +454,7 @@ int Window::run(eng::Engine& engine, const RunOptions& o) {
         last = now;
         engine.frame(std::min(dt, 0.1));
         ++frames;
+        if (frames == 1 && o.afterFirstFrame) o.afterFirstFrame();
         if (shotNow) {
             if (!lastCaptureWritten()) status = 1;
             if (o.quitAfterScreenshot) break;

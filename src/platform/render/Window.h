@@ -12,6 +12,7 @@
 // theirs), and a pointer taker (the ad) gets the pointer while it holds it.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct RunOptions {
     std::filesystem::path screenshot;  // written after `screenshotFrame` frames when set
     int screenshotFrame = 60;
     bool quitAfterScreenshot = true;
+    std::function<void()> afterFirstFrame;  // called once, when the first frame is on the screen
 };
 
 // A frame read back from the window: RGBA8, rows from the top.

@@ -1,5 +1,5 @@
-// Part-based models posed from their animation state: limbs swing while a state moves, stay put
-// while idle, the model falls onto its side when it dies, switches ease over the blend, and the
+// Part-based models posed from their animation state: limbs swing while a state moves, legs stay
+// put while the head grazes, the model's legs buckle as it falls onto its side when it dies, switches ease over the blend, and the
 // pose description is checked like the other animation files.
 #include <gtest/gtest.h>
 
@@ -128,11 +128,21 @@ TEST_F(PoseScene, IdleLegsStayPutAndWalkingEasesBackToRest) {
     load(animal("Deer", "Deer", "deer"));
     const size_t leg = part("Deer", "leg_front_l");
     const glm::mat4 rest = renderer("Deer").posedPartMatrix(leg);
-    for (int i = 0; i < 90; ++i) {
+    const size_t head = part("Deer", "head"), ear = part("Deer", "ear_l");
+    const float headRest = renderer("Deer").posedPartMatrix(head)[3].y;
+    float lowest = headRest;
+    float earTurn = 0;
+    for (int i = 0; i < 150; ++i) {  // one idle clip (2.4 s) and a bit
         w.step();
-        ASSERT_FALSE(renderer("Deer").posed()) << "frame " << i;
-        ASSERT_EQ(renderer("Deer").posedPartMatrix(leg), rest);
+        ASSERT_EQ(renderer("Deer").posedPartMatrix(leg), rest) << "frame " << i;
+        lowest = std::min(lowest, renderer("Deer").posedPartMatrix(head)[3].y);
+        // The ear's own twitch: what its pose does beyond the head's.
+        const glm::mat4 own = glm::inverse(renderer("Deer").partPose(head)) * renderer("Deer").partPose(ear);
+        earTurn = std::max(earTurn, maxDifference(own, glm::mat4(1.0f)));
     }
+    // Standing still, the doe lowers her head to graze and her ears twitch; the legs stay put.
+    EXPECT_LT(lowest, headRest - 0.3f);
+    EXPECT_GT(earTurn, 0.05f);
 
     animator("Deer").setBool("walk", true);
     // Into the walk: the swing grows over the blend instead of jumping to full size.
@@ -153,7 +163,6 @@ TEST_F(PoseScene, IdleLegsStayPutAndWalkingEasesBackToRest) {
     ASSERT_TRUE(animator("Deer").inTransition());
     EXPECT_NEAR(swingDegrees(partPose("Deer", "leg_front_l")), before, 4.0f);
     w.seconds(0.3);  // the deer's Walk -> Idle blend is 0.25 s
-    EXPECT_FALSE(renderer("Deer").posed());
     EXPECT_EQ(renderer("Deer").posedPartMatrix(leg), rest);
 }
 
@@ -170,14 +179,16 @@ TEST_F(PoseScene, DeathFallsOntoTheSideOverTheClipAndStaysDown) {
     EXPECT_LT(halfway, 70.0f) << "the fall takes the clip's length";
 
     w.seconds(length * 0.6);
+    const glm::mat4 folded = partPose("Deer", "leg_front_l");
     for (int i = 0; i < 3; ++i) {
         EXPECT_LT(std::fabs(up("Deer").y), 0.05f) << "up is horizontal, check " << i;
         // Lying on the ground, not in it: every part's centre stays at or above the feet's level.
         for (size_t p = 0; p < renderer("Deer").model->parts.size(); ++p)
             EXPECT_GT(renderer("Deer").posedPartMatrix(p)[3].y, -0.02f)
                 << renderer("Deer").model->parts[p].name;
-        // The legs no longer swing.
-        EXPECT_LT(maxDifference(partPose("Deer", "leg_front_l"), glm::mat4(1.0f)), 1e-4f);
+        // The legs gave way as it went down, and stay folded: no swing, no twitch.
+        EXPECT_GT(std::fabs(swingDegrees(partPose("Deer", "leg_front_l"))), 20.0f);
+        EXPECT_LT(maxDifference(partPose("Deer", "leg_front_l"), folded), 1e-4f);
         w.seconds(2.0);
     }
 
@@ -250,9 +261,11 @@ TEST(PoseAssets, EveryListedModelHasItsLimbs) {
         size_t limbs;
         size_t partsPerLimb;
     };
-    for (const Expect& e : {Expect{"Deer", 4, 2}, Expect{"Stag", 4, 2}, Expect{"Wolf", 4, 1},
-                            Expect{"Bear", 4, 2}, Expect{"Lion", 4, 1}, Expect{"Rhinoceros", 4, 2},
-                            Expect{"Elephant", 4, 2}, Expect{"Hostage", 2, 2}, Expect{"Soldier", 4, 2}}) {
+    // Four legs (two for people, who add two arms) with `partsPerLimb` parts each; animals add a
+    // neck, ears (the elephant's flaps) and a tail, and the elephant its trunk.
+    for (const Expect& e : {Expect{"Deer", 8, 2}, Expect{"Stag", 8, 2}, Expect{"Wolf", 8, 1},
+                            Expect{"Bear", 8, 2}, Expect{"Lion", 8, 1}, Expect{"Rhinoceros", 8, 2},
+                            Expect{"Elephant", 9, 2}, Expect{"Hostage", 2, 2}, Expect{"Soldier", 4, 2}}) {
         SCOPED_TRACE(e.model);
         const anim::ModelPoseDesc* desc = set.value->findModel(e.model);
         ASSERT_NE(desc, nullptr);
@@ -269,8 +282,17 @@ TEST(PoseAssets, EveryListedModelHasItsLimbs) {
             for (size_t p = 0; p < model->parts.size(); ++p)
                 if (rig.hinges->hingeOfPart[p] == static_cast<int16_t>(h))
                     parts += model->parts[p].name + " ";
-            EXPECT_EQ(std::count(parts.begin(), parts.end(), ' '), static_cast<long>(e.partsPerLimb))
-                << parts;
+            const std::string& group = set.value->limbGroups()[rig.limbs[h].group].name;
+            if (group == "legs" || group == "arms") {
+                EXPECT_EQ(std::count(parts.begin(), parts.end(), ' '), static_cast<long>(e.partsPerLimb))
+                    << parts;
+            }
+            // Ears hang on the head, so they nod with the neck as well as twitching on their own.
+            if (group == "ears" || group == "earflaps" || group == "trunk") {
+                const int up = rig.hinges->hinges[h].parent;
+                ASSERT_GE(up, 0) << parts;
+                EXPECT_EQ(set.value->limbGroups()[rig.limbs[up].group].name, "neck") << parts;
+            }
             EXPECT_GT(rig.hinges->hinges[h].pivot.y, 0.3f) << "pivot at the hip or shoulder: " << parts;
         }
         ASSERT_EQ(rig.gaits.size(), states.size());

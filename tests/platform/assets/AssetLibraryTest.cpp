@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -154,6 +155,73 @@ TEST_F(TempAssets, ModelsResolveTheirPartsAndRefuseBadOnes) {
 }
 
 // ---- what the game ships ----------------------------------------------------------------
+
+TEST_F(TempAssets, SmoothShapesAndTexturesAreBuiltOnceThenReadFromTheCache) {
+    write("textures/a.json", R"({"textures":{"fur":{"type":"coat","size":[16,16],"seed":3}}})");
+    write("models/Blob.json", R"({"parts":[{"name":"a","mesh":"ball"},{"name":"b","mesh":"cube"}],
+        "shapes":{"ball":{"blobs":[{"ellipsoid":[0,1,0],"radii":[0.5,0.4,0.6]}]}}})");
+    const fs::path cache = dir / "cache";
+    std::vector<assets::Vertex> first;
+    std::vector<uint8_t> pixels;
+    std::string err;
+    for (int run = 0; run < 2; ++run) {
+        assets::AssetLibrary lib(dir);
+        lib.setCacheDir(cache);
+        auto m = lib.model("Blob", err);
+        ASSERT_TRUE(m) << err;
+        ASSERT_EQ(m->parts[0].mesh->name, "Blob/ball");
+        ASSERT_FALSE(m->parts[0].mesh->vertices.empty());
+        EXPECT_NEAR(m->bounds.max.y, 1.4f, 0.02f);
+        auto t = lib.texture("fur", err);
+        ASSERT_TRUE(t) << err;
+        if (run == 0) {
+            first = m->parts[0].mesh->vertices;
+            pixels = t->rgba;
+            EXPECT_EQ(std::distance(fs::directory_iterator(cache / "meshes"), fs::directory_iterator()), 1);
+            EXPECT_EQ(std::distance(fs::directory_iterator(cache / "textures"), fs::directory_iterator()), 1);
+        } else {
+            // The second library read both back: the same vertices and pixels, nothing new written.
+            EXPECT_EQ(m->parts[0].mesh->vertices.size(), first.size());
+            EXPECT_EQ(0, std::memcmp(m->parts[0].mesh->vertices.data(), first.data(),
+                                     first.size() * sizeof(assets::Vertex)));
+            EXPECT_EQ(t->rgba, pixels);
+            EXPECT_EQ(t->width, 16);
+        }
+    }
+    // A changed recipe is built afresh under its own key.
+    write("models/Blob.json", R"({"parts":[{"name":"a","mesh":"ball"}],
+        "shapes":{"ball":{"blobs":[{"ellipsoid":[0,1,0],"radii":[0.5,0.7,0.6]}]}}})");
+    assets::AssetLibrary lib(dir);
+    lib.setCacheDir(cache);
+    auto m = lib.model("Blob", err);
+    ASSERT_TRUE(m) << err;
+    EXPECT_NEAR(m->bounds.max.y, 1.7f, 0.02f);
+    EXPECT_EQ(std::distance(fs::directory_iterator(cache / "meshes"), fs::directory_iterator()), 2);
+    // A bad shape is refused naming the model, the shape and the blob.
+    write("models/Bad.json", R"({"parts":[{"name":"a","mesh":"ball"}],
+        "shapes":{"ball":{"blobs":[{"ellipsoid":[0,1,0]}]}}})");
+    EXPECT_FALSE(lib.model("Bad", err));
+    EXPECT_NE(err.find("shape \"ball\": blob 0: 'radii': missing"), std::string::npos) << err;
+}
+
+TEST_F(TempAssets, WithoutPixelsTexturesKeepTheirSizeAndTheirChecks) {
+    write("textures/a.json", R"({"textures":{"grass":{"type":"grass","size":[64,32],"seed":3},
+        "odd":{"type":"plaid","size":[8,8]}},"sprites":{"tuft":{"texture":"grass","rect":[0,0,16,16]}}})");
+    assets::AssetLibrary lib(dir);
+    lib.setTexturePixels(false);
+    lib.setCacheDir(dir / "cache");
+    std::string err;
+    auto t = lib.texture("grass", err);
+    ASSERT_TRUE(t) << err;
+    EXPECT_EQ(t->width, 64);
+    EXPECT_EQ(t->height, 32);
+    EXPECT_TRUE(t->rgba.empty());
+    EXPECT_EQ(t->pixel(3, 3).a, 0.0f) << "reads as transparent, safely";
+    ASSERT_TRUE(lib.sprite("tuft", err)) << err;
+    EXPECT_FALSE(lib.texture("odd", err));
+    EXPECT_NE(err.find("unknown recipe type \"plaid\""), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "cache" / "textures")) << "a texture without pixels is not kept";
+}
 
 TEST(RenderShippedAssets, EveryTextureMaterialAndModelLoads) {
     test::TestWorld world;

@@ -1,6 +1,7 @@
 // The clip library: the shipped descriptions, lookups, and files that must not half-load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,70 @@ TEST(AudioClipLibrary, ShippedClipsLoadAndCoverTheGame) {
     EXPECT_NE(library.find("explosion_1")->samples, library.find("explosion_2")->samples);
     EXPECT_DOUBLE_EQ(library.find("ambient_wind")->length(), 10.0);
     EXPECT_DOUBLE_EQ(library.find("rain")->length(), 6.0);
+}
+
+double rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    double e = 0;
+    to = std::min(to, s.size());
+    for (std::size_t i = from; i < to; ++i) e += double(s[i]) * s[i];
+    return to > from ? std::sqrt(e / double(to - from)) : 0.0;
+}
+
+TEST(AudioClipLibrary, EveryGunAnimalGroundAndSceneHasItsSounds) {
+    audio::ClipLibrary library;
+    ASSERT_TRUE(library.loadFile(assets() / "audio" / "clips.json"));
+    auto check = [&](const std::string& name) -> audio::ClipRef {
+        audio::ClipRef clip = library.find(name);
+        EXPECT_TRUE(clip) << name;
+        if (!clip) return nullptr;
+        const float p = [&] {
+            float m = 0;
+            for (float v : clip->samples) m = std::max(m, std::abs(v));
+            return m;
+        }();
+        EXPECT_GT(p, 0.1f) << name;
+        EXPECT_LT(p, 0.99f) << name << " is clipped";
+        return clip;
+    };
+    const int rate = library.find("gun_shot")->sampleRate;
+    std::vector<std::vector<float>> guns;
+    for (const char* gun : {"pistol", "smg", "shotgun", "assault_rifle", "machine_gun", "hunting_rifle",
+                            "sniper_rifle"}) {
+        audio::ClipRef c = check(std::string("gun_") + gun);
+        if (!c) continue;
+        // A report that hits hard, then the land's answer: still audible a third of a second on,
+        // far below the report, and gone by the end.
+        const double report = rms(c->samples, 0, rate / 20);
+        const double tail = rms(c->samples, rate * 3 / 10, rate * 4 / 10);
+        EXPECT_GT(report, 0.25) << gun;
+        EXPECT_GT(tail, report * 0.005) << gun << " has no distance tail";
+        EXPECT_LT(tail, report * 0.5) << gun;
+        EXPECT_LT(std::abs(c->samples.back()), 0.01f) << gun;
+        guns.push_back(c->samples);
+    }
+    for (size_t a = 0; a < guns.size(); ++a)
+        for (size_t b = a + 1; b < guns.size(); ++b) EXPECT_NE(guns[a], guns[b]) << "two guns sound the same";
+    // The generic shot is louder than the tone it replaced (about 0.2 RMS over its first 50 ms).
+    EXPECT_GT(rms(library.find("gun_shot")->samples, 0, rate / 20), 0.3);
+    for (const char* species : {"deer", "stag", "wolf", "bear", "lion", "rhinoceros", "elephant"})
+        for (const char* call : {"alarm", "charge", "pain"}) check(std::string(species) + "_" + call);
+    for (const char* ground : {"grass", "sand", "snow"})
+        for (int i = 1; i <= 3; ++i) {
+            audio::ClipRef c = check(std::string("step_") + ground + "_" + std::to_string(i));
+            if (c) {
+                EXPECT_LT(c->length(), 0.4) << ground;
+            }
+        }
+    for (const char* hit : {"impact_flesh", "impact_ground", "impact_wood", "impact_metal"}) check(hit);
+    for (const char* handling : {"reload_mag_out", "reload_mag_in", "bolt_cycle", "shotgun_pump", "pistol_slide",
+                                 "dry_fire"})
+        check(handling);
+    for (const char* ambience : {"ambient_forest", "ambient_desert", "ambient_snow", "ambient_dusk"}) {
+        audio::ClipRef c = check(ambience);
+        if (c) {
+            EXPECT_GT(c->length(), 7.5) << ambience << " loops too often to pass unnoticed";
+        }
+    }
 }
 
 TEST(AudioClipLibrary, FindsByNameAndAddsOnlyNewNames) {

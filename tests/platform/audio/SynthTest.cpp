@@ -184,6 +184,63 @@ TEST(AudioSynth, Pcm16ClampsAndRoundTrips) {
     EXPECT_DOUBLE_EQ(back.length(), 0.007);
 }
 
+TEST(AudioSynth, AVoiceGlidesThroughItsThroatAndAGrowlRattles) {
+    // A call from high to low: the pitch (crossings of the fundamental, the formants filter
+    // little below them) falls over the clip.
+    const AudioClip bleat = make(R"({"name":"v","recipe":"voice","from":800,"to":300,"length":0.6,
+        "envelope":{"attack":0.005,"release":0.005}})");
+    const std::size_t n = bleat.samples.size();
+    EXPECT_GT(zeroCrossings(bleat.samples, 0, n / 5), 1.8 * zeroCrossings(bleat.samples, 4 * n / 5, n));
+    EXPECT_NEAR(peak(bleat.samples), 1.0f, 0.02f);
+    // Formants shape the source: the same buzz through a low throat is far smoother.
+    const AudioClip open = make(R"({"name":"v","recipe":"voice","from":150,"length":0.5})");
+    const AudioClip low = make(R"({"name":"v","recipe":"voice","from":150,"length":0.5,"formants":[[300,100]]})");
+    EXPECT_LT(roughness(low.samples), 0.5 * roughness(open.samples));
+    // A growl is the same call with its loudness rattling: far more uneven from one 10 ms to the next.
+    auto unevenness = [](const std::vector<float>& s) {
+        std::vector<double> e;
+        for (std::size_t i = 0; i + 220 <= s.size(); i += 220) {
+            double sum = 0;
+            for (std::size_t k = i; k < i + 220; ++k) sum += double(s[k]) * s[k];
+            e.push_back(sum);
+        }
+        double change = 0, total = 0;
+        for (std::size_t i = 1; i < e.size(); ++i) change += std::abs(e[i] - e[i - 1]), total += e[i];
+        return change / total;
+    };
+    const AudioClip calm = make(R"({"name":"v","recipe":"voice","from":120,"length":1})");
+    const AudioClip growl = make(R"({"name":"v","recipe":"voice","from":120,"length":1,"rough":1})");
+    EXPECT_GT(unevenness(growl.samples), 2.0 * unevenness(calm.samples));
+}
+
+TEST(AudioSynth, ReverbAddsADarkeningTailAndDriveHitsHarderWithoutClipping) {
+    const char* dry = R"({"name":"s","recipe":"mix","layers":[{"recipe":"noise","length":0.05,
+        "envelope":{"attack":0.001,"decay":0.04,"sustain":0}}]})";
+    const AudioClip shot = make(dry);
+    const AudioClip far = make(R"({"name":"s","recipe":"mix","layers":[{"recipe":"noise","length":0.05,
+        "envelope":{"attack":0.001,"decay":0.04,"sustain":0}}],"reverb":{"length":1,"decay":1.2,"lowpass":1500,"mix":0.4}})");
+    const int rate = shot.sampleRate;
+    ASSERT_EQ(far.samples.size(), shot.samples.size() + std::size_t(rate));
+    auto energy = [](const std::vector<float>& s, std::size_t a, std::size_t b) {
+        double e = 0;
+        for (std::size_t i = a; i < b; ++i) e += double(s[i]) * s[i];
+        return e / double(b - a);
+    };
+    const std::size_t t1 = std::size_t(0.1 * rate), t2 = std::size_t(0.5 * rate), w = std::size_t(0.05 * rate);
+    EXPECT_GT(energy(far.samples, t1, t1 + w), 0.0);
+    EXPECT_LT(energy(far.samples, t2, t2 + w), energy(far.samples, t1, t1 + w)) << "the tail dies away";
+    EXPECT_EQ(far.samples.back(), 0.0f);
+    // The tail has lost its highs against the crack that made it.
+    std::vector<float> tail(far.samples.begin() + std::ptrdiff_t(t1), far.samples.begin() + std::ptrdiff_t(t2));
+    std::vector<float> crack(shot.samples.begin(), shot.samples.end());
+    EXPECT_LT(roughness(tail), 0.5 * roughness(crack));
+    // Drive: louder on average, never past full scale.
+    const AudioClip driven = make(R"({"name":"s","recipe":"mix","layers":[{"recipe":"noise","length":0.3,"volume":0.6}],"drive":4})");
+    const AudioClip plain = make(R"({"name":"s","recipe":"mix","layers":[{"recipe":"noise","length":0.3,"volume":0.6}]})");
+    EXPECT_LE(peak(driven.samples), 0.95f);
+    EXPECT_GT(energy(driven.samples, 0, driven.samples.size()), 2.0 * energy(plain.samples, 0, plain.samples.size()));
+}
+
 struct BadCase {
     const char* entry;
     const char* message;  // the whole error line after "<source>: "
@@ -194,7 +251,7 @@ struct BadCase {
 TEST(AudioSynth, BadRecipesAreRefusedWithOneClearLine) {
     const BadCase cases[] = {
         {R"({"name":"x","recipe":"boom","length":1})",
-         "clip 'x': unknown recipe 'boom' (tone, sweep, noise, chord, silence, sequence or mix)"},
+         "clip 'x': unknown recipe 'boom' (tone, sweep, noise, chord, voice, silence, sequence or mix)"},
         {R"({"name":"x","recipe":"tone","frequency":440})", "clip 'x': missing 'length'"},
         {R"({"name":"x","recipe":"tone","frequency":440,"length":0})",
          "clip 'x': length: must be above 0 and at most 30, not 0"},
@@ -244,6 +301,19 @@ TEST(AudioSynth, BadRecipesAreRefusedWithOneClearLine) {
          "clip 'x': parts[0].parts[0].parts[0].parts[0].parts[0].parts[0].parts[0].parts[0].parts: nests "
          "recipes "
          "more than 8 deep"},
+        {R"({"name":"x","recipe":"voice","from":200,"length":1,"formants":[[900]]})",
+         "clip 'x': formants[0]: must be [Hz, width Hz]"},
+        {R"({"name":"x","recipe":"voice","from":200,"length":1,"rough":2})",
+         "clip 'x': rough: must be at least 0 and at most 1, not 2"},
+        {R"({"name":"x","recipe":"voice","length":1})", "clip 'x': missing 'from'"},
+        {R"({"name":"x","recipe":"mix","layers":[{"recipe":"tone","frequency":440,"length":0.1}],
+            "reverb":{"length":1,"wet":0.5}})",
+         "clip 'x': reverb: unknown key 'wet'"},
+        {R"({"name":"x","recipe":"mix","layers":[{"recipe":"tone","frequency":440,"length":0.1}],
+            "reverb":{"length":20}})",
+         "clip 'x': reverb.length: must be above 0 and at most 10, not 20"},
+        {R"({"name":"x","recipe":"mix","layers":[{"recipe":"tone","frequency":440,"length":0.1}],"drive":50})",
+         "clip 'x': drive: must be at least 0 and at most 20, not 50"},
         {R"({"name":"x","recipe":"tone","frequency":440,"length":1,"loop":"yes"})",
          "clip 'x': loop: must be true or false"},
         {R"({"recipe":"tone","frequency":440,"length":1})", "clips[1]: needs a non-empty text 'name'"},

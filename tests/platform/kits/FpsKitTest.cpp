@@ -8,6 +8,8 @@
 #include "platform/anim/AnimComponents.h"
 #include "platform/engine/Settings.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderComponents.h"
 
 namespace kittest {
 namespace {
@@ -393,6 +395,70 @@ TEST_F(GunTest, HandlerSwitchesToOneGunAndRefusesAnIndexOutsideItsList) {
     EXPECT_TRUE(w.find("Player/Camera/Guns/C").activeSelf());
     h.NextGun();
     EXPECT_TRUE(w.find("Player/Camera/Guns/A").activeSelf());
+}
+
+// ---- the held gun's sway, kick and reload dip ------------------------------------------------
+
+class GunSwayTest : public GunTest {
+protected:
+    void SetUp() override {
+        GunTest::SetUp();
+        render::registerTypes();
+    }
+};
+
+TEST_F(GunSwayTest, TheHeldGunKicksOnEachShotDipsToReloadAndSettlesBack) {
+    ASSERT_TRUE(scene(player(R"({"id": "guns", "name": "Guns", "position": [0.1, -0.2, 0.5], "components": [
+        {"type": "GunHanddle", "fpsCamera": "#cam:Camera"}, {"type": "GunSway"}], "children": [)" +
+                             gun("Rifle", R"(, "fireRate": 10, "magazineSize": 2, "ammoInMagazine": 2,
+                                 "reserveAmmo": 10, "reloadTime": 1.0, "shotEffects": ["#smoke"])",
+                                 true, R"({"id": "smoke", "name": "Smoke", "components": [{"type": "ParticleEmitter",
+                                     "playOnAwake": false, "burst": 5, "lifetimeMin": 2, "lifetimeMax": 2}]})") +
+                             "]}")));
+    w.step();
+    auto& g = w.get<kits::Gun>("Player/Camera/Guns/Rifle");
+    auto& holder = w.find("Player/Camera/Guns").transform();
+    auto& sway = w.get<kits::GunSway>("Player/Camera/Guns");
+    const eng::vec3 rest(0.1f, -0.2f, 0.5f);
+    w.seconds(0.2);
+    EXPECT_LT(glm::length(holder.localPosition() - rest), 1e-4f) << "standing still, the gun holds still";
+
+    // A shot: back and muzzle up at once, and the smoke of the shot puffs out.
+    auto& smoke = w.get<render::ParticleEmitter>("Player/Camera/Guns/Rifle/Smoke");
+    EXPECT_TRUE(smoke.particles().empty());
+    ASSERT_TRUE(g.Fire());
+    w.step();
+    EXPECT_LT(holder.localPosition().z, rest.z - 0.02f);
+    EXPECT_GT(sway.pitch(), 2.0f);
+    EXPECT_EQ(smoke.particles().size(), 5u);
+    w.seconds(0.6);
+    EXPECT_LT(glm::length(holder.localPosition() - rest), 1e-3f) << "the kick settles";
+    EXPECT_LT(sway.pitch(), 0.05f);
+    EXPECT_EQ(smoke.particles().size(), 5u) << "the smoke outlives the shot";
+
+    // Reloading: the gun dips and rolls out of the way, then comes back up.
+    ASSERT_TRUE(g.Fire());
+    g.Reload();
+    w.seconds(0.6);
+    ASSERT_TRUE(g.reloading());
+    EXPECT_LT(holder.localPosition().y, rest.y - 0.08f);
+    EXPECT_GT(sway.roll(), 15.0f);
+    w.seconds(1.2);
+    EXPECT_FALSE(g.reloading());
+    EXPECT_LT(glm::length(holder.localPosition() - rest), 2e-3f);
+
+    // Walking: the gun bobs with the steps, and stops when the player does.
+    float lo = 1, hi = -1;
+    auto& player = w.find("Player").transform();
+    for (int i = 0; i < 90; ++i) {
+        player.setPosition(player.position() + eng::vec3(0, 0, 4.0f / 60.0f));
+        w.step();
+        lo = std::min(lo, holder.localPosition().y - rest.y);
+        hi = std::max(hi, holder.localPosition().y - rest.y);
+    }
+    EXPECT_GT(hi - lo, 0.005f);
+    w.seconds(1.5);
+    EXPECT_LT(glm::length(holder.localPosition() - rest), 2e-3f);
 }
 
 }  // namespace
