@@ -60,14 +60,13 @@ float AimView::holdOverOffset(const kits::Gun& gun, float distance, float fov, f
 }
 
 // The settings screen's look and view, read each frame so that a change in the pause dialog holds
-// at once: the aiming share of the sensitivity while aiming, the inverted look, and the field of
-// view every gun returns to (and the camera holds when no gun is out). No stored field of view
+// at once: the aiming share of the sensitivity while aiming and the field of view every gun returns
+// to (and the camera holds when no gun is out). No stored field of view
 // leaves the scene's own.
 void AimView::applySettings(bool aiming) {
-    if (kits::FirstPersonController* c = controller.get()) {
+    // The inverted look the controller reads from the store itself, for mouse, pad and touch alike.
+    if (kits::FirstPersonController* c = controller.get())
         c->lookScale = aiming ? settings::value(keys::AimSensitivity) : 1.0f;
-        c->invertY = settings::value(keys::InvertY) >= 0.5f;
-    }
     if (!gameObject().engine().settings().has(keys::FieldOfView)) return;
     const float fov = settings::value(keys::FieldOfView);
     kits::GunHanddle* h = guns.get();

@@ -36,7 +36,6 @@ void FirstPersonController::bind(eng::Binder<FirstPersonController>& b) {
     b.field("minPitch", &FirstPersonController::minPitch);
     b.field("maxPitch", &FirstPersonController::maxPitch);
     b.field("lockCursor", &FirstPersonController::lockCursor);
-    b.field("invertY", &FirstPersonController::invertY);
     b.field("lookScale", &FirstPersonController::lookScale);
     b.method("showBloodOverlay", &FirstPersonController::showBloodOverlay);
     b.method("hideBloodOverlay", &FirstPersonController::hideBloodOverlay);
@@ -88,7 +87,7 @@ void FirstPersonController::update() {
     const float lookY = in.getAxis("Mouse Y") * (invertY() ? -1.0f : 1.0f);
     if (lookX != 0 || lookY != 0) {
         const float s = lookSensitivity() * (std::isfinite(lookScale) && lookScale > 0 ? lookScale : 1.0f);
-        setLook(yaw_ + lookX * s, pitch_ - (invertY ? -lookY : lookY) * s);
+        setLook(yaw_ + lookX * s, pitch_ - lookY * s);
     }
 
     CharacterMotor* motor = motor_.get();

@@ -45,7 +45,6 @@ public:
     float minPitch = -80.0f;                 // degrees; negative looks up (rotation about +X turns +Z down)
     float maxPitch = 80.0f;
     bool lockCursor = true;  // ask for a captured mouse while the controller is on
-    bool invertY = false;    // up on the look axis looks down
     float lookScale = 1.0f;  // times the sensitivity; the game lowers it while aiming
 
     static void bind(eng::Binder<FirstPersonController>& b);
