@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/engine/Log.h"
 #include "platform/nav/Crowd.h"
 #include "platform/nav/NavMesh.h"
@@ -74,8 +76,10 @@ protected:
         mesh_ = nullptr;
     }
     void SetUp() override {
+        // The process id keeps two test runs on one machine (two checkouts) out of each other's files.
         dir_ = fs::temp_directory_path() /
-               ("hunt_nav_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("hunt_nav_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
