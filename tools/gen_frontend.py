@@ -134,13 +134,14 @@ SETTINGS_ROWS = 14  # the preferences the SettingsScreen lists (its table names 
 def settings_screen(menu, fixture):
     """The settings screen's window: two columns of rows, each a name, a slider and its value. The
     SettingsScreen fills the names and the sliders' ranges from its own table; the first row is the
-    look sensitivity, which the main menu also keeps."""
+    look sensitivity, which the main menu also keeps (menu: its object's id; None where no main menu
+    is, as over a paused mission)."""
     rows, sliders, values, labels = [], [], [], []
     for i in range(SETTINGS_ROWS):
         cx = -440 if i < 7 else 440
         y = 230 - (i % 7) * 88
         sid = "sensitivity" if i == 0 else f"setting{i}"
-        listeners = ([call(menu, "MainMenus", "SetSensitivity")] if i == 0 else []) + \
+        listeners = ([call(menu, "MainMenus", "SetSensitivity")] if i == 0 and menu else []) + \
             [call("settingsScreen", "SettingsScreen", "Changed")]
         at = 0.222 if fixture and i == 0 else 0.0
         slider = obj("Sensitivity" if i == 0 else f"Slider{i}",
@@ -166,6 +167,20 @@ def settings_screen(menu, fixture):
                           {"type": "SettingsScreen", "sliders": sliders, "values": values, "labels": labels}],
                [label("Title", "SETTINGS", 56, ACCENT, bold=True, rect=rt((0.5, 1), (800, 80), (0, -60)))] + rows,
                id_="settingsScreen")
+
+
+def settings_prefab():
+    """The settings screen as a prefab of its own, for the paused mission (MissionHUD places it over
+    the pause dialog): a shade over the screen, the window and a close control that hides it again.
+    The front end keeps its own copy from settings_screen(), which its menu's look slider is wired to."""
+    panel = "settingsPanel"
+    close = obj("CloseBtn", [rt(size=(84, 84), pos=(870, 340)), image(RED, "fe_round"),
+                             {"type": "Button", "cancel": True, "onClick": [set_active(panel, False)]}],
+                [obj("Icon", [rt(size=(44, 44)), image(TEXT, "fe_icon_close", raycast=False)])], id_="settingsClose")
+    return {"about": "The settings screen over the paused mission (MissionHUD places it, hidden, over the pause "
+                     "dialog, whose Settings control shows it): made by tools/gen_frontend.py.",
+            "object": obj("SettingsPanel", [stretch(), image(SHADE)], [settings_screen(None, False), close],
+                          id_=panel)}
 
 
 def coin_chip(name, label_name, text_id, rect, id_, active=True):
@@ -827,6 +842,7 @@ if __name__ == "__main__":
     write("assets/textures/frontend.json", textures())
     front_end, menu_scene, levels_scene = front_end_scenes()
     write("assets/prefabs/FrontEnd.json", front_end)
+    write("assets/prefabs/SettingsScreen.json", settings_prefab())
     write("assets/scenes/MainMenu.json", menu_scene)
     write("assets/scenes/LevelSelection.json", levels_scene)
     write("tests/data/scenes/FrontEndMenu.json", build("fixture"))

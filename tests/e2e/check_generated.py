@@ -21,7 +21,8 @@ INPUTS = ["assets/models", "assets/missions", "assets/shop", "assets/frontend", 
 # The outputs are found by what the generators write; these must be among them.
 KNOWN = ["assets/scenes/GamePlay SandStorm.json", "assets/scenes/GamePlay_1.json", "assets/scenes/GamePlay_2.json",
          "assets/scenes/GamePlay_3.json", "assets/scenes/build.json", "assets/scenes/MainMenu.json",
-         "assets/scenes/LevelSelection.json", "assets/prefabs/FrontEnd.json", "assets/textures/frontend.json",
+         "assets/scenes/LevelSelection.json", "assets/prefabs/FrontEnd.json", "assets/prefabs/SettingsScreen.json",
+         "assets/textures/frontend.json",
          "tests/data/scenes/FrontEndMenu.json"]
 GENERATORS = ["tools/gen_missions.py", "tools/gen_frontend.py"]
 OUTPUT_DIRS = ["assets/scenes", "assets/prefabs", "assets/textures", "tests/data/scenes"]

@@ -14,6 +14,7 @@
 #include "platform/render/RainEffect.h"
 #include "platform/render/RenderWorld.h"
 #include "state/ConfigKeys.h"
+#include "state/Keys.h"
 
 using game::GameManager;
 using game::GamePlay;
@@ -658,6 +659,47 @@ TEST_F(MissionTest, PauseAlwaysPausesTheAudioAndResumeOnlyWithSoundOn) {
         EXPECT_TRUE(gp().counting());
         GameManager::sound = true;
     }
+}
+
+// The pause dialog opens the settings screen over the paused mission: what the player moves there
+// is stored, the pause holds while the screen is open (the shade keeps the dialog's controls out
+// of reach), and closing it leaves the pause dialog to resume from.
+TEST_F(MissionTest, PauseOpensTheSettingsScreenWhichStoresAndClosesBackToThePause) {
+    loadFixture(0);
+    adsThatNeverFill();
+    tap("Canvas/ObjectiveDG/Start");
+    tap("Canvas/PauseButton");
+    ASSERT_TRUE(active("Canvas/PauseDG"));
+    const std::string screen = "Canvas/SettingsPanel";
+    EXPECT_FALSE(active(screen));
+    tap("Canvas/PauseDG/Settings");
+    ASSERT_TRUE(active(screen + "/Window"));
+    EXPECT_EQ(text(screen + "/Window/Label4"), "MASTER VOLUME");
+    EXPECT_EQ(text(screen + "/Window/Value4"), "100%");
+
+    std::string why;
+    EXPECT_FALSE(ui::tap(w.engine(), "Canvas/PauseDG/Resume", &why)) << "the screen lies over the dialog";
+    ASSERT_TRUE(ui::setSlider(w.engine(), screen + "/Window/Slider4", 0.5f, &why)) << why;
+    ASSERT_TRUE(ui::setSlider(w.engine(), screen + "/Window/Sensitivity", 3.5f, &why)) << why;
+    EXPECT_NEAR(w.settings().getFloat(game::keys::MasterVolume), 0.5f, 1e-4f);
+    EXPECT_NEAR(w.settings().getFloat(game::keys::Sensitivity), 3.5f, 1e-4f);
+    EXPECT_EQ(text(screen + "/Window/Value4"), "50%");
+
+    const float left = gp().remainingTime();
+    w.seconds(2);
+    EXPECT_FLOAT_EQ(timeScale(), 0.0f);
+    EXPECT_FLOAT_EQ(gp().remainingTime(), left);
+    EXPECT_TRUE(active("Canvas/PauseDG"));
+
+    tap(screen + "/CloseBtn");
+    EXPECT_FALSE(active(screen));
+    EXPECT_TRUE(active("Canvas/PauseDG"));
+    EXPECT_FLOAT_EQ(timeScale(), 0.0f);
+    tap("Canvas/PauseDG/Resume");
+    EXPECT_FALSE(active("Canvas/PauseDG"));
+    EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+    EXPECT_TRUE(gp().counting());
+    EXPECT_NEAR(w.settings().getFloat(game::keys::MasterVolume), 0.5f, 1e-4f) << "kept after the resume";
 }
 
 TEST_F(MissionTest, APauseHoldsAPendingCompletion) {
