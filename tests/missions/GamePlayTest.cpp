@@ -13,6 +13,7 @@
 #include "platform/engine/Random.h"
 #include "platform/render/RainEffect.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/ui/Focus.h"
 #include "state/ConfigKeys.h"
 #include "state/Keys.h"
 
@@ -692,6 +693,14 @@ TEST_F(MissionTest, PauseOpensTheSettingsScreenWhichStoresAndClosesBackToThePaus
     EXPECT_TRUE(active("Canvas/PauseDG"));
 
     tap(screen + "/CloseBtn");
+    EXPECT_FALSE(active(screen));
+    EXPECT_TRUE(active("Canvas/PauseDG"));
+    EXPECT_FLOAT_EQ(timeScale(), 0.0f);
+    // A "back" (Escape, a pad's B) closes the screen first, not the pause under it.
+    tap("Canvas/PauseDG/Settings");
+    ASSERT_TRUE(active(screen));
+    EXPECT_EQ(text(screen + "/Window/Value4"), "50%") << "shown again as stored";
+    EXPECT_TRUE(ui::Focus::of(w.engine()).back(w.engine()));
     EXPECT_FALSE(active(screen));
     EXPECT_TRUE(active("Canvas/PauseDG"));
     EXPECT_FLOAT_EQ(timeScale(), 0.0f);
