@@ -272,6 +272,38 @@ TEST_F(MissionWindow, TheHudAndTheResultDialogAreReadableAtEverySize) {
     }
 }
 
+// The pause dialog, with its way to the settings screen, at every size; the settings screen over
+// the paused hunt where the window is wide and tall enough for its two columns.
+TEST_F(MissionWindow, ThePauseDialogAndItsSettingsScreenAreReadable) {
+    for (const Size& s : kSizes) {
+        SCOPED_TRACE(where(s));
+        if (!open(s.w, s.h)) GTEST_SKIP() << "no display to open a window on (run under xvfb-run)";
+        const std::string tag = std::to_string(s.w) + "x" + std::to_string(s.h);
+        eng::Time::setTimeScale(1);
+        world.settings().setInt("SelectedLevel", 2);
+        ASSERT_TRUE(world.load("GamePlay SandStorm"));
+        world.step();
+        ASSERT_TRUE(ui::click(world.engine(), "Canvas/ObjectiveDG/Start"));
+        run(0.5);
+        ASSERT_TRUE(ui::click(world.engine(), "Canvas/PauseButton"));
+        run(0.1);
+        shot("pause_" + tag);
+        expectDialog("Canvas/PauseDG", {"Paused", "Aim", "Menu", "Restart", "Settings", "Resume"});
+
+        ASSERT_TRUE(ui::click(world.engine(), "Canvas/PauseDG/Settings"));
+        run(0.1);
+        ASSERT_TRUE(world.find("Canvas/SettingsPanel/Window").activeInHierarchy());
+        if (s.h >= 720 && s.w * 1080 >= s.h * 1800) {
+            shot("pause_settings_" + tag);
+            expectDialog("Canvas/SettingsPanel/Window", {"SETTINGS", "LOOK SENSITIVITY", "MASTER VOLUME"});
+        }
+        ASSERT_TRUE(ui::click(world.engine(), "Canvas/SettingsPanel/CloseBtn"));
+        run(0.1);
+        EXPECT_TRUE(world.find("Canvas/PauseDG").activeInHierarchy());
+        EXPECT_FALSE(world.find("Canvas/SettingsPanel").activeInHierarchy());
+    }
+}
+
 // The other ends of a mission, which say what happened, and a rainy forest hunt with a hit's
 // floating text, at the smallest window and the narrowest shape.
 TEST_F(MissionWindow, TheOtherOutcomesSayWhatHappenedAndTheForestHuntRains) {
