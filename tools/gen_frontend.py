@@ -744,7 +744,7 @@ def tidy(v):
 def dump(v, indent=0):
     """Objects one per line block, their components one per line: short enough to read and diff."""
     pad = "  " * indent
-    if isinstance(v, dict) and ("name" in v or "prefab" in v or "objects" in v or "textures" in v):
+    if isinstance(v, dict) and ("name" in v or "prefab" in v or "objects" in v or "object" in v or "textures" in v):
         parts = []
         for k, x in v.items():
             if k in ("children", "objects") and x:
@@ -753,6 +753,8 @@ def dump(v, indent=0):
             elif k == "components" and x:
                 inner = ",\n".join(pad + "    " + json.dumps(c) for c in x)
                 parts.append(f'{pad}  "{k}": [\n{inner}\n{pad}  ]')
+            elif k == "object":
+                parts.append(f'{pad}  "{k}": ' + dump(x, indent + 1))
             elif k == "textures":
                 inner = ",\n".join(f'{pad}    "{n}": ' + json.dumps(t) for n, t in x.items())
                 parts.append(f'{pad}  "{k}": {{\n{inner}\n{pad}  }}')
