@@ -438,10 +438,10 @@ def story_spawn(i, terrain, rng, camp):
 
 
 def gen_sandstorm(scene):
-    spec = SCENES[scene]
-    style, camp = spec["style"], spec["camp"]
+    look = SCENES[scene]
+    style, camp = look["style"], look["camp"]
     terrain = Terrain(STYLES[style]["terrain"])
-    rng = random.Random(spec["seed"])
+    rng = random.Random(look["seed"])
     clear = Clear()
     clear.circle(*camp["clear"])  # the camp behind the first spawn
     env, objects = common_head(style, terrain.name)
@@ -678,10 +678,10 @@ def wave_spawn(i, terrain, camp):
 
 
 def gen_waves(scene):
-    spec = SCENES[scene]
-    style, opening, camp = spec["style"], spec["opening"], spec["camp"]
+    look = SCENES[scene]
+    style, opening, camp = look["style"], look["opening"], look["camp"]
     terrain = Terrain(STYLES[style]["terrain"])
-    rng = random.Random(spec["seed"])
+    rng = random.Random(look["seed"])
     clear = Clear()
     env, objects = common_head(style, terrain.name)
     if camp:
@@ -704,7 +704,7 @@ def gen_waves(scene):
             yaw_hint = math.degrees(math.atan2(-math.cos(a), -math.sin(a)))
         else:
             sx, sz, yaw_hint = wave_spawn(i, terrain, camp)
-        enemies = spec["poachers"] and i >= 4 and i % 3 != 0
+        enemies = look["poachers"] and i >= 4 and i % 3 != 0
         level, yaw, centre, sizes, cap, delay, life, kill = wave_level(
             scene, i, terrain, rng, clear, (sx, sz), yaw_hint, opening is None, enemies)
         spawns.append({"id": f"spawn{i}", "name": f"Spawn{i}", "position": vec(sx, terrain.height(sx, sz) + 0.05, sz),
