@@ -4,30 +4,13 @@
 
 #include "app/Scenario.h"
 #include "platform/kits/FirstPersonController.h"
+#include "platform/kits/ScriptedShot.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderWorld.h"
 
 namespace app {
-
-namespace {
-
-// The centre of the enabled colliders on the object and below it; its position when it has none.
-eng::vec3 aimPoint(eng::GameObject& target) {
-    phys::Aabb box;
-    bool any = false;
-    for (phys::Collider* c : target.getComponentsInChildren<phys::Collider>()) {
-        if (!c->isActiveAndEnabled() || !c->id().valid()) continue;
-        const phys::Aabb b = c->bounds();
-        box.min = any ? glm::min(box.min, b.min) : b.min;
-        box.max = any ? glm::max(box.max, b.max) : b.max;
-        any = true;
-    }
-    return any ? box.center() : target.transform().position();
-}
-
-}  // namespace
 
 void addWeaponSteps(ScenarioRunner& runner) {
     runner.addStep("aimAt", [&runner](const eng::Json& s, std::string& f) {
@@ -47,7 +30,9 @@ void addWeaponSteps(ScenarioRunner& runner) {
                 return f = "no FirstPersonController on \"" + s["player"].get<std::string>() + "\"", false;
         }
         if (!fpc) return f = "there is no first-person controller to aim", false;
-        fpc->lookAt(aimPoint(*target));
+        eng::vec3 at;
+        kits::aimPoint(*target, at);
+        fpc->lookAt(at);
         return true;
     });
     runner.addStep("holdFor", [&runner](const eng::Json& s, std::string& f) {

@@ -4,8 +4,6 @@
 
 namespace kits {
 
-namespace {
-
 // Centre of the bounds of the enabled colliders on the object and below it.
 bool aimPoint(eng::GameObject& target, eng::vec3& out) {
     phys::Aabb box;
@@ -20,8 +18,6 @@ bool aimPoint(eng::GameObject& target, eng::vec3& out) {
     out = any ? box.center() : target.transform().position();
     return any;
 }
-
-}  // namespace
 
 ShotResult fireBulletAt(eng::Engine& engine, const eng::vec3& from, eng::GameObject& target,
                         const BulletSettings& settings) {

@@ -19,6 +19,10 @@ struct ShotResult {
 
 // Aims at the centre of the target's colliders (its own and its children's; its position when it
 // has none) and fires. The shot may strike something in front of the target: see struckObject.
+// The centre of the bounds of the enabled colliders on the object and below it, in `out`; false
+// (and the object's position) when it has none.
+bool aimPoint(eng::GameObject& target, eng::vec3& out);
+
 ShotResult fireBulletAt(eng::Engine& engine, const eng::vec3& from, eng::GameObject& target,
                         const BulletSettings& settings = {});
 
