@@ -73,8 +73,10 @@ run() {
     local fork=()
     [ "$workers" -gt 1 ] && fork=(-fork="$workers" -ignore_crashes=0)
     # rss: a loader that needs more than this for any input eats the memory; malloc: no single
-    # allocation of more than 512 MiB, whatever a count in a file says.
-    "$build/fuzz/fuzz_$name" "${fork[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+    # allocation of more than 512 MiB, whatever a count in a file says. Only an input past the
+    # 20 s timeout is a finding: a shipped scene meshing every model under the sanitizers can take
+    # 10 s, which libFuzzer's default slow-unit report (10 s) would file as one.
+    "$build/fuzz/fuzz_$name" "${fork[@]}" -max_total_time="$seconds" -timeout=20 -report_slow_units=20 -rss_limit_mb=2048 \
         -malloc_limit_mb=512 -max_len="$max_len" -print_final_stats=1 \
         -artifact_prefix="$findings/" "$build/corpus/$name" >"$logs/$name.log" 2>&1
 }
